@@ -1,0 +1,79 @@
+// In-memory decoding speed, beside simdjson's DOM parse of the same entries.
+// The texts come from PELLOMAR_BENCH_ANDROID / PELLOMAR_BENCH_IOS (files made
+// by pellomar-sample-gen); the user from PELLOMAR_BENCH_USER.
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "entry_walk.h"
+#include "logparse/manager/register_log_manager.h"
+#include "utils/body_decode.h"
+
+namespace {
+
+using pellomar::LogPlatform;
+
+const pellomar::SharedText& textFor(LogPlatform platform) {
+    static pellomar::SharedText android, ios;
+    auto& slot = platform == LogPlatform::Android ? android : ios;
+    if (!slot) {
+        const char* path = std::getenv(platform == LogPlatform::Android ? "PELLOMAR_BENCH_ANDROID" : "PELLOMAR_BENCH_IOS");
+        if (path == nullptr) return slot;
+        slot = pellomar::decodeBody(pellomar::readFileBuffer(path));
+    }
+    return slot;
+}
+
+std::string benchUser() {
+    const char* u = std::getenv("PELLOMAR_BENCH_USER");
+    return u ? u : "20231234";
+}
+
+void decode(benchmark::State& state, LogPlatform platform) {
+    static bool loaded = [] {
+        pellomar::RegisterLogManager::registerManager().registerAll();
+        return true;
+    }();
+    (void)loaded;
+    const auto& text = textFor(platform);
+    if (!text) {
+        state.SkipWithError("set PELLOMAR_BENCH_ANDROID / PELLOMAR_BENCH_IOS");
+        return;
+    }
+    std::string user = benchUser();
+    for (auto _ : state) {
+        auto result = pellomar::decodePlatform(platform, text, user);
+        benchmark::DoNotOptimize(result.apps[0].records);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
+}
+
+void simdjsonDom(benchmark::State& state, LogPlatform platform) {
+    const auto& text = textFor(platform);
+    if (!text) {
+        state.SkipWithError("set PELLOMAR_BENCH_ANDROID / PELLOMAR_BENCH_IOS");
+        return;
+    }
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        std::size_t ok = 0;
+        pellomar::bench::forEachEntryText(platform, text->view(), [&](std::string_view entry) {
+            simdjson::dom::element doc;
+            if (!parser.parse(entry.data(), entry.size(), true).get(doc)) ++ok;
+        });
+        benchmark::DoNotOptimize(ok);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
+}
+
+BENCHMARK_CAPTURE(decode, android, LogPlatform::Android)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(simdjsonDom, android, LogPlatform::Android)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(decode, ios, LogPlatform::iOS)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(simdjsonDom, ios, LogPlatform::iOS)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,23 @@
+# Writes a C++ source that holds the given files as byte arrays, looked up by
+# file name through `builtinConfigFile`. Run in script mode:
+#   cmake -DOUTPUT=out.cpp -DFILES="a;b" -P embed_files.cmake
+string(REPLACE "|" ";" FILES "${FILES}")
+set(body "#include <string_view>\n\nnamespace pellomar {\nnamespace {\n")
+set(table "")
+set(index 0)
+foreach(file IN LISTS FILES)
+  get_filename_component(name "${file}" NAME)
+  file(READ "${file}" hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const unsigned char kFile${index}[] = {${bytes} 0};\n")
+  string(APPEND table "    {\"${name}\", std::string_view(reinterpret_cast<const char*>(kFile${index}), ${size})},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "struct Embedded {\n    std::string_view name;\n    std::string_view data;\n};\n")
+string(APPEND body "const Embedded kEmbedded[] = {\n${table}};\n}  // namespace\n\n")
+string(APPEND body "std::string_view builtinConfigFile(std::string_view fileName) {\n")
+string(APPEND body "    for (const auto& e : kEmbedded)\n        if (e.name == fileName) return e.data;\n    return {};\n}\n\n}  // namespace pellomar\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

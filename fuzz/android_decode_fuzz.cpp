@@ -1,0 +1,5 @@
+#include "fuzz_common.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return pellomar::fuzz::decodeForFuzzing(pellomar::LogPlatform::Android, data, size);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "logparse/manager/log_plan_manager.h"
+#include "logparse/manager/register_log_manager.h"
+#include "utils/body_decode.h"
+
+namespace pellomar::fuzz {
+
+// Decodes the input as a platform text for the three apps, for two users: one
+// that appears in the seeds and the empty one.
+inline int decodeForFuzzing(LogPlatform platform, const std::uint8_t* data, std::size_t size) {
+    static bool loaded = [] {
+        RegisterLogManager::registerManager().registerAll();
+        return true;
+    }();
+    (void)loaded;
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (!isValidUtf8(bytes)) return 0;  // bodies are checked before they reach the decoders
+    SharedText text = makeSharedText(bytes);
+    for (const char* user : {"20231234", ""}) {
+        PlatformDecodeResult result = decodePlatform(platform, text, user);
+        // Touch every record so lifetimes are exercised too.
+        std::size_t total = 0;
+        for (auto& app : result.apps)
+            for (const auto& [session, folders] : app.planDic)
+                for (const auto& [folder, list] : folders)
+                    for (const auto& r : list) total += r->attachment.size() + r->params->size();
+        (void)total;
+    }
+    return 0;
+}
+
+}  // namespace pellomar::fuzz

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs everything the project needs on a fresh Debian 12 machine.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+  build-essential cmake ninja-build pkg-config git ca-certificates \
+  libboost-json1.81-dev libsimdjson-dev zlib1g-dev \
+  libgtest-dev libgmock-dev googletest libbenchmark-dev \
+  clang libclang-rt-14-dev clang-format \
+  qt6-base-dev qt6-base-dev-tools libgl-dev \
+  jq hyperfine time gzip tar python3 \
+  fonts-wqy-microhei >/dev/null

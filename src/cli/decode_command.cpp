@@ -1,0 +1,106 @@
+#include "decode_command.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "cli_args.h"
+#include "logparse/manager/register_log_manager.h"
+#include "store_json.h"
+#include "utils/body_decode.h"
+
+namespace pellomar::cli {
+
+namespace {
+
+const char* kDecodeHelp =
+    "usage: pellomar-cli decode --platform android|ios --user USER_ID [--config-dir DIR] [--summary] [FILE]\n"
+    "\n"
+    "Decodes one platform's log text (FILE, or standard input when absent or \"-\") for the\n"
+    "three client apps and prints their result stores as JSON: {\"dv\": ..., \"sl\": ..., \"bk\": ...}.\n"
+    "The input is handled like a downloaded body: gunzipped when it is gzip data, then read as UTF-8.\n"
+    "\n"
+    "  --platform android|ios  which decoders to run\n"
+    "  --user USER_ID          the requested user\n"
+    "  --config-dir DIR        folder with the five label-configuration files (default: shipped copy)\n"
+    "  --summary               per app only tipStatus, sessions, records and devices\n"
+    "\n"
+    "Local times use the TZ time zone. Debug lines go to stderr when PELLOMAR_DEBUG=1.\n"
+    "Exit codes: 0 success (also when nothing matched), 2 bad usage or unreadable input.\n";
+
+}  // namespace
+
+void loadConfiguration(const std::string& configDir) { RegisterLogManager::registerManager().registerAll(configDir); }
+
+SharedText readBody(const std::string& file) {
+    TextBuffer raw = (file.empty() || file == "-") ? readStreamBuffer(0) : readFileBuffer(file.c_str());
+    return decodeBody(std::move(raw));
+}
+
+std::vector<PlanDicObserver*> platformStores(LogParsePlanObserver& holder, LogPlatform platform) {
+    if (platform == LogPlatform::iOS)
+        return {&holder.planDicObserverIOS, &holder.planDicObserverIOSSl, &holder.planDicObserverIOSBk};
+    return {&holder.planDicObserverAndriod, &holder.planDicObserverAndriodSl, &holder.planDicObserverAndriodBk};
+}
+
+void decodeIntoStores(LogParsePlanObserver& holder, LogPlatform platform, const std::string& userId,
+                      const SharedText& text) {
+    auto stores = platformStores(holder, platform);
+    for (auto* s : stores) s->resetObserverInfo();
+    for (auto* s : stores) s->showObserverLoading();
+    for (auto* s : stores) s->userId = userId;
+    decodePlatformInto(platform, text, userId, *stores[0], *stores[1], *stores[2]);
+}
+
+int runDecode(const std::vector<std::string>& argv) {
+    Args args(argv, {"platform", "user", "config-dir"}, {"summary"});
+    if (args.help()) {
+        std::fputs(kDecodeHelp, stdout);
+        return 0;
+    }
+    DecodeInput input;
+    std::string platform = args.required("platform");
+    if (platform == "android") {
+        input.platform = LogPlatform::Android;
+    } else if (platform == "ios") {
+        input.platform = LogPlatform::iOS;
+    } else {
+        throw UsageError("--platform must be android or ios");
+    }
+    input.userId = args.required("user");
+    input.configDir = args.value("config-dir").value_or("");
+    if (args.positional().size() > 1) throw UsageError("at most one FILE");
+    if (!args.positional().empty()) input.file = args.positional().front();
+
+    loadConfiguration(input.configDir);
+    SharedText text;
+    try {
+        text = readBody(input.file);
+    } catch (const std::exception& e) {
+        throw UsageError(e.what());
+    }
+
+    static LogParsePlanObserver holder;  // lives to the end of the process, as in the window
+    decodeIntoStores(holder, input.platform, input.userId, text);
+
+    JsonOut out(stdout);
+    std::string& o = out.buf();
+    const char* keys[3] = {"dv", "sl", "bk"};
+    auto stores = platformStores(holder, input.platform);
+    o += '{';
+    for (int i = 0; i < 3; ++i) {
+        if (i) o += ',';
+        o += '"';
+        o += keys[i];
+        o += "\":";
+        if (args.flag("summary")) {
+            writeStoreSummary(out, *stores[static_cast<std::size_t>(i)]);
+        } else {
+            writeStore(out, *stores[static_cast<std::size_t>(i)]);
+        }
+    }
+    o += "}\n";
+    out.flush();
+    return 0;
+}
+
+}  // namespace pellomar::cli

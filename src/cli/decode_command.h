@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "logparse/entity/plan_dic_observer.h"
+#include "logparse/manager/log_plan_manager.h"
+
+namespace pellomar::cli {
+
+// What every decoding subcommand shares: which platform, which user, which
+// label configuration, which input.
+struct DecodeInput {
+    LogPlatform platform = LogPlatform::iOS;
+    std::string userId;
+    std::string configDir;
+    std::string file;  // "" or "-": standard input
+};
+
+// Loads the label configuration (shipped copy unless configDir is set).
+void loadConfiguration(const std::string& configDir);
+
+// Reads the input like a downloaded body (gunzip, UTF-8 check). Throws
+// std::runtime_error with a one-line reason.
+SharedText readBody(const std::string& file);
+
+// Puts the platform's three stores through what the request flow does before
+// and during a decode: reset, loading, the user ID, then the one-pass decode.
+void decodeIntoStores(LogParsePlanObserver& holder, LogPlatform platform, const std::string& userId,
+                      const SharedText& text);
+
+// The platform's stores in DV, SL, BK order.
+std::vector<PlanDicObserver*> platformStores(LogParsePlanObserver& holder, LogPlatform platform);
+
+int runDecode(const std::vector<std::string>& args);
+
+}  // namespace pellomar::cli

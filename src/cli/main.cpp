@@ -1,0 +1,53 @@
+// pellomar-cli: the decoding engine from the command line.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli_args.h"
+#include "decode_command.h"
+
+namespace {
+
+const char* kHelp =
+    "usage: pellomar-cli COMMAND [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  decode   decode one platform's log text and print the three apps' result stores\n"
+    "\n"
+    "Run 'pellomar-cli COMMAND --help' for the options of a command.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::fputs(kHelp, stderr);
+        return 2;
+    }
+    std::string command = args.front();
+    args.erase(args.begin());
+    int code = 0;
+    try {
+        if (command == "--help" || command == "-h" || command == "help") {
+            std::fputs(kHelp, stdout);
+            code = 0;
+        } else if (command == "decode") {
+            code = pellomar::cli::runDecode(args);
+        } else {
+            throw pellomar::cli::UsageError("unknown command '" + command + "'");
+        }
+    } catch (const pellomar::cli::UsageError& e) {
+        std::fprintf(stderr, "pellomar-cli: %s\n", e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pellomar-cli: %s\n", e.what());
+        return 1;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // The stores may hold millions of records; the system frees them faster
+    // than their destructors would.
+    std::_Exit(code);
+}

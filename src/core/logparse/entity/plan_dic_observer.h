@@ -1,0 +1,89 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "logparse/entity/log_item_entity.h"
+#include "logparse/entity/observable.h"
+#include "logparse/entity/ordered_map.h"
+#include "logparse/entity/register_item_entity.h"
+#include "utils/text_buffer.h"
+
+namespace pellomar {
+
+using LogItemArr = std::vector<LogItemPtr>;
+// folder name -> records in log order
+using FolderDic = OrderedMap<LogItemArr>;
+// session ID (or "other") -> folders, in first-seen order
+using PlanDic = OrderedMap<FolderDic>;
+
+inline constexpr std::string_view kOtherPlan = "other";
+
+// The result store of one client app on one platform.
+class PlanDicObserver : public Observable {
+public:
+    bool parseStarted = false;
+    int tipStatus = -1;  // -1 prompt, 0 loading, 1 results, 2 tipString
+    bool isParsing = false;
+    std::string tipString;
+    const LogParseConfigInfo* configInfo = nullptr;
+    SharedText logText;  // the platform's one downloaded text, shared
+    std::string rtcLogUrl;
+    std::string userId;
+    std::vector<std::string> deviceInfoArr;
+    std::vector<std::string> rtcPlanIdArr;
+    StringMap<std::vector<std::string>> planDeviceDic;
+    PlanDic planDic;
+    StringMap<std::string> planPatternNameDic;
+    StringMap<std::string> metadataDic;
+    LogItemArr heartArr;
+    int foregroundSuccessCount = 0;
+    int backgroundSuccessCount = 0;
+    int foregroundFailureCount = 0;
+    int backgroundFailureCount = 0;
+    StringMap<LogItemArr> planLifeCycleDic;
+    StringMap<LogItemArr> planHeartDic;
+
+    std::string_view logTextView() const { return textOf(logText); }
+
+    void showObserverTipString(const std::string& tip, int status);
+    void clearAllData();
+
+    void resetObserverInfo() { showObserverTipString("未查询到相关日志", -1); }
+    void showObserverLoading() { showObserverTipString("未查询到相关日志", 0); }
+    void showObserverInputUserId() { showObserverTipString("请输入用户ID", -1); }
+    void showObserveNoResult() { showObserverTipString("未查询到相关日志", 2); }
+    void showObserverCheckInputUserId() { showObserverTipString("请检查输入的用户的ID", 2); }
+
+    // planDic["other"], or nothing.
+    const FolderDic* otherDic() const { return planDic.find(kOtherPlan); }
+    // The "other" session's network records, or an empty list.
+    const LogItemArr& httpStringArr() const;
+    bool hasIJKLog() const;
+};
+
+enum class LogParsePlanObserverAppType { logParsePlanObserverAppTypeDv, logParsePlanObserverAppTypeSl, logParsePlanObserverAppTypeBk };
+
+std::string_view toString(LogParsePlanObserverAppType type);
+
+// Holds the six stores and the client app selected in the rail.
+class LogParsePlanObserver : public Observable {
+public:
+    LogParsePlanObserver();
+
+    LogParsePlanObserverAppType logParsePlanAppType = LogParsePlanObserverAppType::logParsePlanObserverAppTypeDv;
+    PlanDicObserver planDicObserverIOS;
+    PlanDicObserver planDicObserverAndriod;
+    PlanDicObserver planDicObserverIOSSl;
+    PlanDicObserver planDicObserverAndriodSl;
+    PlanDicObserver planDicObserverIOSBk;
+    PlanDicObserver planDicObserverAndriodBk;
+
+    // The iOS store of the selected app.
+    PlanDicObserver& planDicObserver();
+    // DV iOS, DV Android, SL iOS, SL Android, BK iOS, BK Android.
+    std::vector<PlanDicObserver*> allStores();
+};
+
+}  // namespace pellomar

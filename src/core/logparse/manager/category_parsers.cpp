@@ -1,0 +1,325 @@
+#include "logparse/manager/category_parsers.h"
+
+#include <string>
+
+#include "utils/debug_log.h"
+#include "utils/safe_convert.h"
+
+namespace pellomar {
+
+using fastjson::Kind;
+using fastjson::Value;
+
+namespace {
+
+[[noreturn]] void wrongKind(std::string_view key, const char* expected) {
+    throw EntryFailure(std::string("\"") + std::string(key) + "\" is not " + expected);
+}
+
+// Optional keys: absent or null gives nothing; another kind than expected fails.
+Value optionalText(Value map, std::string_view key) {
+    Value v = map.find(key);
+    if (v.isNothing()) return {};
+    if (!v.isString()) wrongKind(key, "a text");
+    return v;
+}
+
+bool endsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// The lenient reader of a map member as text.
+std::string_view lenientString(Value map, std::string_view key, RecordContext& ctx) {
+    return ctx.lenientText(map.find(key));
+}
+
+// The text of a lenient map member without keeping it (for nested JSON texts).
+std::string lenientStringValue(Value map, std::string_view key) {
+    Value v = map.find(key);
+    if (v.isNothing()) return {};
+    if (v.isString()) return v.text();
+    if (v.isNumber() || v.isBool()) {
+        std::string s;
+        fastjson::appendDisplayText(s, v);
+        return s;
+    }
+    return {};
+}
+
+std::int64_t lenientInt(Value v) {
+    if (v.isNothing()) return 0;
+    switch (v.kind()) {
+        case Kind::Int: return v.int64();
+        case Kind::UInt: return realToInt(static_cast<double>(v.uint64()));
+        case Kind::Real: return realToInt(v.real());
+        case Kind::True: return 1;
+        case Kind::False: return 0;
+        case Kind::String: return textToInt(v.escaped() ? std::string_view(v.text()) : v.raw());
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+Value requireObject(Value map, std::string_view key) {
+    Value v = map.find(key);
+    if (!v.isObject()) wrongKind(key, "an object");
+    return v;
+}
+
+std::string_view requireText(Value map, std::string_view key, RecordContext& ctx) {
+    Value v = map.find(key);
+    if (!v.isString()) wrongKind(key, "a text");
+    return ctx.keep(v);
+}
+
+std::int64_t requireInt(Value map, std::string_view key) {
+    Value v = map.find(key);
+    if (!v.isInt()) wrongKind(key, "an integer");
+    return v.int64();
+}
+
+bool requireBool(Value map, std::string_view key) {
+    Value v = map.find(key);
+    if (!v.isBool()) wrongKind(key, "a boolean");
+    return v.boolean();
+}
+
+LogItemEntity LogGeneralParser::parseAndroidLogWithInfo(Value entry, RecordContext& ctx) {
+    Value data = requireObject(entry, "data");
+    LogItemEntity item;
+    item.sessionId = requireText(entry, "sessid", ctx);
+    item.clits = requireInt(entry, "clits");
+    item.deviceMode = requireText(data, "devicename", ctx);
+    if (Value e = optionalText(data, "eventid"); e.exists()) item.eventId = ctx.keep(e);
+    for (std::string_view key : {"attachment", "message", "msg", "result"}) {
+        Value v = data.find(key);
+        if (v.isNothing()) continue;
+        item.attachment = ctx.attachmentText(v);
+        break;
+    }
+    if (Value s = data.find("isSuspend"); !s.isNothing()) item.isForeground = s.textEquals("0");
+    if (Value t = optionalText(data, "logtype"); t.exists()) item.logtype = ctx.keep(t);
+    if (Value p = optionalText(entry, "pageid"); p.exists()) item.label = ctx.keep(p);
+    return item;
+}
+
+LogItemEntity LogGeneralParser::parseIOSLogWithInfo(Value entry, RecordContext& ctx) {
+    Value data = requireObject(entry, "data");
+    LogItemEntity item;
+    item.isForeground = requireBool(entry, "isForeground");
+    item.sessionId = requireText(entry, "sessid", ctx);
+    item.clits = requireInt(entry, "clits");
+    item.deviceMode = requireText(data, "machineinfo", ctx);
+    if (Value e = optionalText(data, "eventId"); e.exists()) item.eventId = ctx.keep(e);
+    if (Value a = data.find("attachment"); !a.isNothing()) item.attachment = ctx.attachmentText(a);
+    if (Value l = optionalText(data, "label"); l.exists()) item.label = ctx.keep(l);
+    return item;
+}
+
+namespace {
+
+// Failures of the nested JSON texts of an Android request.
+[[noreturn]] void badAndroidJson(const std::string& why) {
+    debugLog({"Android json数据有问题=== ", why});
+    throw EntryFailure("FormatException: " + why);
+}
+
+thread_local fastjson::Document t_nested;
+thread_local fastjson::Document t_nested2;
+
+}  // namespace
+
+LogItemEntity LogNetworkParser::parseAndroidLogWithInfo(Value entry, RecordContext& ctx) {
+    Value dataValue = entry.find("data");
+    Value data = dataValue.isObject() ? dataValue : Value();
+    LogItemEntity item;
+    item.label = lenientString(data, "pageid", ctx);
+    item.logtype = lenientString(data, "logtype", ctx);
+    const bool success = item.logtype == "pmSuccess";
+    item.url = lenientString(data, "url", ctx);
+
+    // Header: any JSON value, shown in display text.
+    std::string headerText = lenientStringValue(data, "rq_hr_param");
+    if (!t_nested.parse(headerText)) badAndroidJson(std::string(t_nested.error()) + ": " + headerText);
+
+    // Parameters: "rq_param" first, then "rq_param_json"; must be an object.
+    const char* paramKey = data.contains("rq_param") ? "rq_param" : data.contains("rq_param_json") ? "rq_param_json" : nullptr;
+    std::string paramText;
+    Value params;
+    if (paramKey != nullptr) {
+        paramText = lenientStringValue(data, paramKey);
+        if (!t_nested2.parse(paramText)) badAndroidJson(std::string(t_nested2.error()) + ": " + paramText);
+        params = t_nested2.root();
+        if (!params.isObject()) badAndroidJson("params is not a map: " + paramText);
+    }
+
+    std::string& text = ctx.scratch();
+    text.clear();
+    std::string resultText = lenientStringValue(data, "result");
+    text += success ? "请求成功" : "请求失败";
+    text += "; ";
+    text += item.url;
+    text += "; header:";
+    fastjson::appendDisplayText(text, t_nested.root());
+    text += "; params:";
+    if (params.exists()) {
+        fastjson::appendDisplayText(text, params);
+    } else {
+        text += "{}";
+    }
+    text += "; response:";
+    const std::size_t responseOffset = text.size();
+    text += resultText;
+    std::string_view attachment = ctx.copy(text);
+    item.attachment = attachment;
+
+    item.sessionId = lenientString(entry, "sessid", ctx);
+    item.clits = lenientInt(entry.find("clits"));
+    item.deviceMode = lenientString(entry, "devicename", ctx);
+    item.eventId = lenientString(data, "eventid", ctx);
+    if (params.exists()) item.params = ctx.keepObject(params);
+    const json::object& p = item.params.get();
+    item.isForeground = !toBool(p.if_contains("isSuspend"));
+    item.isPlayback = toBool(p.if_contains("isPlayback"));
+
+    // The response only has to be JSON; an empty or odd one is noted.
+    if (!t_nested.parse(resultText)) badAndroidJson(std::string(t_nested.error()) + ": " + resultText);
+    Value r = t_nested.root();
+    switch (r.kind()) {
+        case Kind::Object:
+            if (r.count() == 0) debugLog("Android json数据有问题");
+            break;
+        case Kind::Array:
+        case Kind::String: debugLog("Android json数据有问题"); break;
+        default: throw EntryFailure("the response is not a map");
+    }
+    // The response text is the tail of the attachment: no second copy.
+    item.response = attachment.substr(responseOffset);
+    return item;
+}
+
+LogItemEntity LogNetworkParser::parseIOSLogWithInfo(Value entry, RecordContext& ctx) {
+    Value data = requireObject(entry, "data");
+    LogItemEntity item;
+    item.label = requireText(data, "label", ctx);
+    item.url = requireText(data, "url", ctx);
+    Value response = data.find("response");
+    if (!response.isString()) wrongKind("response", "a text");
+    Value headers = requireObject(data, "reqHeaders");
+    Value params = requireObject(data, "params");
+    item.isForeground = requireBool(entry, "isForeground");
+    item.sessionId = requireText(entry, "sessid", ctx);
+    item.clits = requireInt(entry, "clits");
+    item.deviceMode = requireText(data, "machineinfo", ctx);
+    item.eventId = requireText(data, "eventId", ctx);
+
+    std::string& text = ctx.scratch();
+    text.clear();
+    text += item.label == "DVHttpRequestStatus" ? "请求失败" : "请求成功";
+    text += "; ";
+    text += item.url;
+    text += "; header:";
+    fastjson::appendDisplayText(text, headers);
+    text += "; params:";
+    fastjson::appendDisplayText(text, params);
+    text += "; response:";
+    std::size_t responseOffset = text.size();
+    if (response.escaped()) {
+        text += response.text();
+    } else {
+        text += response.raw();
+    }
+    item.attachment = ctx.copy(text);
+    // The response is the tail of the attachment: no second copy.
+    item.response = item.attachment.substr(responseOffset);
+    item.params = ctx.keepObject(params);
+    debugLog("json数据有问题");
+    return item;
+}
+
+LogItemEntity LogLiveCircleParser::parseAndroidLogWithInfo(Value entry, RecordContext& ctx) {
+    Value data = requireObject(entry, "data");
+    LogItemEntity item;
+    item.clits = requireInt(entry, "clits");
+    item.eventId = requireText(data, "eventid", ctx);
+    item.deviceMode = " ";
+    if (Value a = data.find("attachment"); !a.isNothing()) item.attachmentTemp = ctx.attachmentText(a);
+    item.attachment = item.attachmentTemp;
+    item.label = item.eventId;
+    return item;
+}
+
+LogItemEntity LogLiveCircleParser::parseIOSLogWithInfo(Value entry, RecordContext& ctx) {
+    Value data = requireObject(entry, "data");
+    LogItemEntity item;
+    item.isForeground = requireBool(entry, "isForeground");
+    item.clits = requireInt(entry, "clits");
+    item.eventId = requireText(data, "eventId", ctx);
+    item.deviceMode = " ";
+    Value attachment = data.find("attachment");
+    if (!attachment.isNothing()) item.attachmentTemp = ctx.attachmentText(attachment);
+
+    const std::string_view event = item.eventId;
+    constexpr std::string_view kStateChanged = "DVLiveBaseRoomControllerApplicationStateChanged";
+    if (event == "DVLiveBaseRoomControllerViewDealloc") {
+        item.attachment = "退出直播间";
+    } else if (event == "DVLiveBaseRoomControllerViewDidDisappear") {
+        item.attachment = "即将退出直播间";
+    } else if (event == "DVLiveBaseRoomControllerInit") {
+        item.attachment = "直播间初始化";
+    } else if (event == "DVLiveBaseRoomControllerViewDidLoad") {
+        item.attachment = "进入直播间";
+    } else {
+        // The state-change rows compare the attachment's text form, "null" when absent.
+        std::string_view form = attachment.isNothing() ? std::string_view("null") : item.attachmentTemp;
+        std::string arrayForm;
+        if (!attachment.isNothing() && !attachment.isString() && !attachment.isObject()) {
+            fastjson::appendDisplayText(arrayForm, attachment);
+            form = arrayForm;
+        }
+        if (endsWith(event, kStateChanged) && endsWith(form, "UIApplicationDidEnterBackgroundNotification)")) {
+            item.attachment = "退到后台";
+        } else if (endsWith(event, kStateChanged) && endsWith(form, "UIApplicationWillEnterForegroundNotification)")) {
+            item.attachment = "进入前台";
+        } else {
+            if (!attachment.isString()) wrongKind("attachment", "a text");
+            item.attachment = item.attachmentTemp;
+        }
+    }
+    item.label = requireText(data, "label", ctx);
+    return item;
+}
+
+ParserKind parserKindOf(std::string_view name) {
+    if (name == "LogNetworkParser") return ParserKind::Network;
+    if (name == "LogGeneralParser") return ParserKind::General;
+    if (name == "LogLiveCircleParser") return ParserKind::LiveCircle;
+    return ParserKind::Unknown;
+}
+
+LogItemEntity LogParserAndroid::parseLogWithInfo(Value entry, ParserKind kind, RecordContext& ctx) {
+    switch (kind) {
+        case ParserKind::Network: return LogNetworkParser::parseAndroidLogWithInfo(entry, ctx);
+        case ParserKind::General: return LogGeneralParser::parseAndroidLogWithInfo(entry, ctx);
+        case ParserKind::LiveCircle: return LogLiveCircleParser::parseAndroidLogWithInfo(entry, ctx);
+        case ParserKind::Unknown: break;
+    }
+    return LogItemEntity{};
+}
+
+LogItemEntity LogParserAndroid::parseLogWithInfo(Value entry, std::string_view parserName, RecordContext& ctx) {
+    return parseLogWithInfo(entry, parserKindOf(parserName), ctx);
+}
+
+LogItemEntity parseIOSLogWithInfo(Value entry, ParserKind kind, RecordContext& ctx) {
+    switch (kind) {
+        case ParserKind::Network: return LogNetworkParser::parseIOSLogWithInfo(entry, ctx);
+        case ParserKind::General: return LogGeneralParser::parseIOSLogWithInfo(entry, ctx);
+        case ParserKind::LiveCircle: return LogLiveCircleParser::parseIOSLogWithInfo(entry, ctx);
+        case ParserKind::Unknown: break;
+    }
+    return LogItemEntity{};
+}
+
+}  // namespace pellomar

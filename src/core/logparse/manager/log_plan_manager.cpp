@@ -1,0 +1,651 @@
+#include "logparse/manager/log_plan_manager.h"
+
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+#include "logparse/manager/category_parsers.h"
+#include "logparse/manager/device_info.h"
+#include "logparse/manager/register_log_manager.h"
+#include "utils/debug_log.h"
+#include "utils/time_text.h"
+
+namespace pellomar {
+
+using fastjson::Kind;
+using fastjson::Value;
+
+namespace {
+
+constexpr std::string_view kNetworkEvent = "debug_http_response_log_v1";
+
+std::string_view appName(ClientApp app) {
+    switch (app) {
+        case ClientApp::DV: return "Dorvane";
+        case ClientApp::SL: return "Strell";
+        case ClientApp::BK: return "Belisk";
+    }
+    return {};
+}
+
+const LogParseConfigInfo& configFor(LogPlatform platform, ClientApp app) {
+    auto& r = RegisterLogManager::registerManager();
+    if (platform == LogPlatform::iOS) {
+        switch (app) {
+            case ClientApp::DV: return r.dvIOSConfig;
+            case ClientApp::SL: return r.slIOSConfig;
+            case ClientApp::BK: return r.bkIOSConfig;
+        }
+    }
+    // BK Android logs are labelled with the SL Android configuration.
+    return app == ClientApp::DV ? r.dvAndroidConfig : r.slAndroidConfig;
+}
+
+std::string_view lifeCycleLabel(ClientApp app) {
+    return app == ClientApp::BK ? "DVReadClassRoomLifeCycleLabel" : "DVLiveRoomLifeCycleLabel";
+}
+
+double steadyMillis() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Working state of one app's decoder within the pass.
+struct AppState {
+    ClientApp app = ClientApp::DV;
+    const LogParseConfigInfo* config = nullptr;
+    AppDecodeResult* out = nullptr;
+    std::string matchedUserId;
+    std::string lastDeviceLine;
+    // The last session and folder used: most records follow their neighbour.
+    std::string lastSession;
+    FolderDic* lastFolders = nullptr;
+    std::string_view lastFolderName;
+    LogItemArr* lastList = nullptr;
+
+    // The user filter; true when the entry is to be taken.
+    bool acceptsUser(std::string_view entryUser, std::string_view requested) {
+        if (matchedUserId.empty()) {
+            if (entryUser != requested) return false;
+            matchedUserId = std::string(entryUser);
+        }
+        return entryUser == matchedUserId || entryUser.empty();
+    }
+};
+
+class PassContext {
+public:
+    PassContext(LogPlatform platform, PlatformDecodeResult& result, std::string_view userId, AppSelection selection)
+        : m_platform(platform), m_result(result), m_userId(userId), m_ctx(*result.storage) {
+        for (ClientApp app : kClientApps) {
+            auto i = static_cast<std::size_t>(app);
+            m_states[i].app = app;
+            m_states[i].config = &configFor(platform, app);
+            m_states[i].out = &result.apps[i];
+            result.apps[i].enabled = selection.has(app);
+        }
+    }
+
+    void runAndroid(std::string_view text);
+    void runIOS(std::string_view text);
+
+private:
+    AppState* stateFor(ClientApp app) {
+        auto i = static_cast<std::size_t>(app);
+        return m_result.apps[i].enabled ? &m_states[i] : nullptr;
+    }
+
+    void dropLines(ClientApp app, std::string_view part, std::string_view why) {
+        if (!debugEnabled()) return;
+        std::string name(appName(app));
+        debugLog({name, " 异常日志 ", part});
+        debugLog({name, " logParse, Exception===============>", why});
+    }
+    void dropForAll(std::string_view part, std::string_view why) {
+        for (ClientApp app : kClientApps)
+            if (stateFor(app)) dropLines(app, part, why);
+    }
+
+    void androidEntry(AppState& st, Value entry, std::string_view userid);
+    void iosEntry(AppState& st, Value entry, std::string_view userid);
+
+    void addDeviceLine(AppState& st, std::int64_t clits);
+    void addDeviceDescription(AppState& st, std::string_view sessionId);
+    void file(AppState& st, LogItemEntity& item, std::string_view sessionId, std::string_view folder);
+    std::string_view folderView(const std::string* configured);
+
+    LogPlatform m_platform;
+    PlatformDecodeResult& m_result;
+    std::string_view m_userId;
+    RecordContext m_ctx;
+    std::array<AppState, 3> m_states;
+    fastjson::Document m_doc;
+    std::string m_repaired;
+    // Scratch texts reused for every entry.
+    std::string m_deviceLine, m_description, m_deviceName, m_sysVersion, m_version, m_subVersion, m_eventName;
+    std::unordered_map<const std::string*, std::string_view> m_folders;
+};
+
+std::string_view PassContext::folderView(const std::string* configured) {
+    if (configured == nullptr) return kOtherPlan;
+    auto it = m_folders.find(configured);
+    if (it != m_folders.end()) return it->second;
+    std::string_view kept = m_ctx.copy(*configured);
+    if (kept.data() == nullptr) kept = std::string_view("", 0);
+    m_folders.emplace(configured, kept);
+    return kept;
+}
+
+void PassContext::addDeviceLine(AppState& st, std::int64_t clits) {
+    if (m_deviceLine == st.lastDeviceLine) return;
+    std::string line;
+    line.reserve(20 + m_deviceLine.size());
+    appendDateTime(line, clits);
+    line += ' ';
+    line += m_deviceLine;
+    st.out->deviceInfoArr.push_back(std::move(line));
+    st.lastDeviceLine = m_deviceLine;
+}
+
+void PassContext::addDeviceDescription(AppState& st, std::string_view sessionId) {
+    auto& list = st.out->planDevices[sessionId];
+    for (const auto& d : list)
+        if (d == m_description) return;
+    list.push_back(m_description);
+}
+
+void PassContext::file(AppState& st, LogItemEntity& item, std::string_view sessionId, std::string_view folder) {
+    item.folderName = folder;
+    if (st.lastFolders == nullptr || st.lastSession != sessionId) {
+        st.lastFolders = &st.out->planDic[sessionId];
+        st.lastSession.assign(sessionId);
+        st.lastList = nullptr;
+    }
+    if (st.lastList == nullptr || st.lastFolderName.data() != folder.data() ||
+        st.lastFolderName.size() != folder.size()) {
+        st.lastList = &(*st.lastFolders)[folder];
+        st.lastFolderName = folder;
+    }
+    Arena& arena = m_result.storage->arena;
+    auto* kept = new (arena.allocate(sizeof(LogItemEntity), alignof(LogItemEntity))) LogItemEntity(item);
+    st.lastList->push_back(LogItemPtr(m_result.storage, kept));
+    ++st.out->records;
+}
+
+// ---------------------------------------------------------------- Android
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The key text "s_l" + digits + "": at position i (which holds the quote)?
+std::size_t keyLengthAt(std::string_view line, std::size_t i) {
+    // line[i..i+3] == "\"s_l"
+    std::size_t j = i + 4;
+    std::size_t digits = 0;
+    while (j < line.size() && isDigit(line[j])) {
+        ++j;
+        ++digits;
+    }
+    if (digits == 0 || j + 1 >= line.size() + 0 || line[j] != '"' || j + 1 >= line.size() || line[j + 1] != ':')
+        return 0;
+    return j + 2 - i;
+}
+
+void lenientInto(std::string& out, Value v) {
+    out.clear();
+    if (v.isNothing()) return;
+    if (v.isString()) {
+        if (v.escaped()) {
+            out = v.text();
+        } else {
+            out.assign(v.raw());
+        }
+    } else if (v.isNumber() || v.isBool()) {
+        fastjson::appendDisplayText(out, v);
+    }
+}
+
+void displayInto(std::string& out, Value v) {
+    out.clear();
+    if (!v.exists()) {
+        out = "null";
+        return;
+    }
+    fastjson::appendDisplayText(out, v);
+}
+
+}  // namespace
+
+std::vector<std::string_view> splitAndroidLine(std::string_view line) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    std::size_t from = 0;
+    while (from < line.size()) {
+        const void* hit = memmem(line.data() + from, line.size() - from, "\"s_l", 4);
+        if (hit == nullptr) break;
+        std::size_t i = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
+        std::size_t len = keyLengthAt(line, i);
+        if (len == 0) {
+            from = i + 1;
+            continue;
+        }
+        parts.push_back(line.substr(start, i - start));
+        start = i + len;
+        from = start;
+    }
+    parts.push_back(line.substr(start));
+    return parts;
+}
+
+namespace {
+
+// Drops the closing quote (and what follows) after the entry's last brace, then
+// the opening quote before its first brace. Returns the repaired text and
+// whether it is still a slice of the log text.
+std::pair<std::string_view, bool> repairPart(std::string_view part, std::string& buffer) {
+    std::string_view cut = part;
+    if (part.size() >= 2) {
+        for (std::size_t p = part.size() - 1; p-- > 0;) {
+            if (part[p] == '}' && part[p + 1] == '"') {
+                if (p > 0) cut = part.substr(0, p + 1);
+                break;
+            }
+        }
+    }
+    std::size_t q = cut.find("\"{");
+    if (q == std::string_view::npos) return {cut, true};
+    if (q == 0) return {cut.substr(1), true};
+    buffer.assign(cut.substr(0, q));
+    buffer.append(cut.substr(q + 1));
+    return {buffer, false};
+}
+
+}  // namespace
+
+void PassContext::runAndroid(std::string_view text) {
+    std::size_t count = 0;
+    std::size_t lineStart = 0;
+    std::vector<std::string_view> parts;
+    while (true) {
+        std::size_t nl = text.find('\n', lineStart);
+        std::string_view line = text.substr(lineStart, nl == std::string_view::npos ? std::string_view::npos : nl - lineStart);
+        parts = splitAndroidLine(line);
+        for (std::string_view part : parts) {
+            if (part == "{") continue;
+            auto [repaired, stable] = repairPart(part, m_repaired);
+            if (!m_doc.parse(repaired)) {
+                dropForAll(part, std::string("FormatException: ") + m_doc.error());
+                continue;
+            }
+            Value entry = m_doc.root();
+            if (!entry.isObject()) continue;
+            ++count;
+            m_ctx.setStableSource(stable);
+
+            Value appid = entry.find("appid");
+            Value userid = entry.find("userid");
+            if ((!appid.isNothing() && !appid.isString()) || (!userid.isNothing() && !userid.isString())) {
+                dropForAll(part, "appid or userid is not a text");
+                continue;
+            }
+            std::string_view appidText = appid.isString() ? appid.raw() : std::string_view();
+            std::string appidDecoded;
+            if (appid.isString() && appid.escaped()) appidText = appidDecoded = appid.text();
+            if (appidText.empty()) continue;
+            ClientApp app = appidText == "1305801" ? ClientApp::DV
+                            : appidText == "1005538" ? ClientApp::SL
+                                                     : ClientApp::BK;
+            AppState* st = stateFor(app);
+            if (st == nullptr) continue;
+            std::string useridDecoded;
+            std::string_view useridText;
+            if (userid.isString()) {
+                useridText = userid.escaped() ? std::string_view(useridDecoded = userid.text()) : userid.raw();
+            }
+            if (!st->acceptsUser(useridText, m_userId)) continue;
+            st->out->matched = true;
+            try {
+                androidEntry(*st, entry, useridText);
+            } catch (const std::exception& e) {
+                dropLines(app, part, e.what());
+            }
+        }
+        if (nl == std::string_view::npos) break;
+        lineStart = nl + 1;
+    }
+    for (auto& app : m_result.apps) app.count = count;
+}
+
+void PassContext::androidEntry(AppState& st, Value entry, std::string_view userid) {
+    Value clits = entry.find("clits");
+    if (!clits.isInt()) throw EntryFailure("\"clits\" is not an integer");
+    Value dataValue = entry.find("data");
+    Value data;
+    const bool dv = st.app == ClientApp::DV;
+    if (dv) {
+        data = dataValue.isObject() ? dataValue : Value();  // read as a map: anything else is empty
+    } else {
+        if (!dataValue.isObject()) throw EntryFailure("\"data\" is not a map");
+        data = dataValue;
+    }
+
+    if (dv) {
+        lenientInto(m_deviceName, data.find("devicename"));
+        lenientInto(m_sysVersion, data.find("systemVersion"));
+        lenientInto(m_version, data.find("version"));
+        lenientInto(m_subVersion, data.find("subversion"));
+        lenientInto(m_eventName, data.find("eventid"));
+    } else {
+        Value name = data.find("devicename");
+        if (!name.isString()) throw EntryFailure("\"devicename\" is not a text");
+        m_deviceName = name.text();
+        displayInto(m_sysVersion, data.find("systemVersion"));
+        displayInto(m_version, data.find("version"));
+        displayInto(m_subVersion, data.find("subversion"));
+        displayInto(m_eventName, data.find("eventid"));
+    }
+    if (m_deviceName.empty()) m_deviceName = "unknown device";
+
+    m_deviceLine.clear();
+    m_deviceLine += "设备型号:";
+    m_deviceLine += m_deviceName;
+    m_deviceLine += "  系统:";
+    m_deviceLine += m_sysVersion;
+    m_deviceLine += "  系统版本:";
+    m_deviceLine += m_sysVersion;
+    m_deviceLine += "  APP版本:";
+    m_deviceLine += m_version;
+    m_deviceLine += "  用户ID:";
+    m_deviceLine += userid;
+    addDeviceLine(st, clits.int64());
+
+    const auto parserIt = st.config->labelToParser.find(std::string_view(m_eventName));
+    const auto folderIt = st.config->labelToFolder.find(std::string_view(m_eventName));
+    ParserKind kind = parserIt == st.config->labelToParser.end() ? ParserKind::General : parserKindOf(parserIt->second);
+    std::string_view folder = folderView(folderIt == st.config->labelToFolder.end() ? nullptr : &folderIt->second);
+
+    LogItemEntity item = LogParserAndroid::parseLogWithInfo(entry, kind, m_ctx);
+
+    std::string sessionId;
+    if (dv) {
+        sessionId = tryParsePlanId(data, m_eventName);
+    } else {
+        Value live = data.find("liveid");
+        if (!live.isNothing()) {
+            if (!live.isString()) throw EntryFailure("\"liveid\" is not a text");
+            sessionId = live.text();
+        }
+    }
+    if (sessionId.empty()) {
+        sessionId = kOtherPlan;
+    } else {
+        m_description.clear();
+        m_description += m_deviceName;
+        m_description += " (";
+        m_description += m_sysVersion;
+        m_description += ' ';
+        m_description += m_sysVersion;
+        m_description += ") app版本";
+        m_description += m_subVersion;
+        addDeviceDescription(st, sessionId);
+    }
+    file(st, item, sessionId, folder);
+}
+
+// -------------------------------------------------------------------- iOS
+
+void PassContext::runIOS(std::string_view text) {
+    std::size_t lineStart = 0;
+    while (true) {
+        std::size_t nl = text.find('\n', lineStart);
+        std::string_view line = text.substr(lineStart, nl == std::string_view::npos ? std::string_view::npos : nl - lineStart);
+        if (!line.empty() && m_doc.parse(line) && m_doc.root().isArray()) {
+            m_ctx.setStableSource(true);
+            m_doc.root().forEachElement([&](Value entry) {
+                if (!entry.isObject()) {
+                    dropForAll("", "an entry is not a map");
+                    return;
+                }
+                Value userid = entry.find("userid");
+                Value clientid = entry.find("clientid");
+                if (!userid.isString() || !clientid.isString()) {
+                    dropForAll("", "userid or clientid is not a text");
+                    return;
+                }
+                std::string clientDecoded;
+                std::string_view client = clientid.escaped() ? std::string_view(clientDecoded = clientid.text()) : clientid.raw();
+                if (client.empty()) return;
+                ClientApp app;
+                if (client == "quality") {
+                    app = ClientApp::DV;
+                } else if (client == "strell") {
+                    app = ClientApp::SL;
+                } else if (client == "read") {
+                    app = ClientApp::BK;
+                } else {
+                    return;
+                }
+                AppState* st = stateFor(app);
+                if (st == nullptr) return;
+                std::string userDecoded;
+                std::string_view user = userid.escaped() ? std::string_view(userDecoded = userid.text()) : userid.raw();
+                if (!st->acceptsUser(user, m_userId)) return;
+                st->out->matched = true;
+                try {
+                    iosEntry(*st, entry, user);
+                } catch (const std::exception& e) {
+                    dropLines(app, "", e.what());
+                }
+            });
+        }
+        if (nl == std::string_view::npos) break;
+        lineStart = nl + 1;
+    }
+}
+
+void PassContext::iosEntry(AppState& st, Value entry, std::string_view userid) {
+    const std::int64_t clits = requireInt(entry, "clits");
+    Value data = requireObject(entry, "data");
+    std::string label;
+    Value labelValue = data.find("label");
+    if (st.app == ClientApp::SL && labelValue.isNothing()) {
+        label.clear();
+    } else {
+        if (!labelValue.isString()) throw EntryFailure("\"label\" is not a text");
+        label = labelValue.text();
+    }
+    auto text = [&](const char* key, std::string& out) {
+        Value v = data.find(key);
+        if (!v.isString()) throw EntryFailure(std::string("\"") + key + "\" is not a text");
+        out = v.escaped() ? v.text() : std::string(v.raw());
+    };
+    std::string& systemName = m_subVersion;  // reused scratch texts
+    std::string& machineInfo = m_eventName;
+    text("version", m_version);
+    text("systemname", systemName);
+    text("machineinfo", machineInfo);
+    text("systemversion", m_sysVersion);
+    if (st.app == ClientApp::SL) {
+        m_deviceName = machineInfo;
+    } else {
+        m_deviceName = DeviceInfo::getIOSDeviceName(machineInfo);
+    }
+
+    m_deviceLine.clear();
+    m_deviceLine += "设备型号:";
+    m_deviceLine += m_deviceName;
+    m_deviceLine += "  系统:";
+    m_deviceLine += systemName;
+    m_deviceLine += "  系统版本:";
+    m_deviceLine += m_sysVersion;
+    m_deviceLine += "  APP版本:";
+    m_deviceLine += m_version;
+    m_deviceLine += "  用户ID:";
+    m_deviceLine += userid;
+    addDeviceLine(st, clits);
+
+    const auto parserIt = st.config->labelToParser.find(std::string_view(label));
+    const auto folderIt = st.config->labelToFolder.find(std::string_view(label));
+    ParserKind kind = parserIt == st.config->labelToParser.end() ? ParserKind::General : parserKindOf(parserIt->second);
+    std::string_view folder = folderView(folderIt == st.config->labelToFolder.end() ? nullptr : &folderIt->second);
+
+    LogItemEntity item = parseIOSLogWithInfo(entry, kind, m_ctx);
+
+    std::string sessionId;
+    if (label == lifeCycleLabel(st.app)) {
+        std::string_view temp = item.attachmentTemp;
+        std::size_t at = temp.find("planId");
+        if (at != std::string_view::npos) {
+            std::string_view rest = temp.substr(at + 6);
+            std::size_t comma = rest.find(',');
+            if (comma == std::string_view::npos) throw EntryFailure("RangeError: no ',' after planId");
+            for (char c : rest.substr(0, comma))
+                if (c != '"' && c != ':' && c != ' ') sessionId += c;
+        }
+    } else {
+        Value live = data.find("kfliveid");
+        if (!live.isNothing()) {
+            if (!live.isString()) throw EntryFailure("\"kfliveid\" is not a text");
+            sessionId = live.text();
+        }
+    }
+    if (sessionId.empty()) {
+        sessionId = kOtherPlan;
+    } else {
+        m_description.clear();
+        m_description += m_deviceName;
+        m_description += " (";
+        m_description += systemName;
+        m_description += ' ';
+        m_description += m_sysVersion;
+        m_description += ") app版本";
+        m_description += m_version;
+        addDeviceDescription(st, sessionId);
+    }
+    file(st, item, sessionId, folder);
+}
+
+// -------------------------------------------------------------- interface
+
+std::string tryParsePlanId(Value data, std::string_view eventId) {
+    if (data.contains("liveid")) {
+        std::string s;
+        lenientInto(s, data.find("liveid"));
+        return s;
+    }
+    if (eventId != kNetworkEvent) return std::string(kOtherPlan);
+    std::string nested;
+    if (data.contains("rq_param_json")) {
+        lenientInto(nested, data.find("rq_param_json"));
+    } else if (data.contains("rq_param")) {
+        lenientInto(nested, data.find("rq_param"));
+    } else {
+        lenientInto(nested, data.find("rq_hr_param"));
+        if (nested.empty()) return std::string(kOtherPlan);
+    }
+    thread_local fastjson::Document doc;
+    if (!doc.parse(nested)) {
+        debugLog({"解析场次 Id 异常：", "FormatException: ", doc.error()});
+        return std::string(kOtherPlan);
+    }
+    Value root = doc.root();
+    std::string planId;
+    if (root.isObject()) lenientInto(planId, root.find("planId"));
+    return planId;
+}
+
+std::string tryParsePlanId(const json::object& data, std::string_view eventId) {
+    std::string text;
+    appendJson(text, data);
+    fastjson::Document doc;
+    doc.parse(text);
+    return tryParsePlanId(doc.root(), eventId);
+}
+
+PlatformDecodeResult decodePlatform(LogPlatform platform, SharedText text, std::string_view userId,
+                                    AppSelection apps) {
+    PlatformDecodeResult result;
+    result.platform = platform;
+    result.text = text;
+    result.storage = std::make_shared<DecodeStorage>(text);
+
+    const double t0 = steadyMillis();
+    if (debugEnabled()) {
+        std::string now = nowLocalText();
+        for (ClientApp app : kClientApps) {
+            if (!apps.has(app)) continue;
+            if (platform == LogPlatform::Android) {
+                debugLog({"logParse,", appName(app), "数据解析开始 时间==>:", now});
+            } else {
+                debugLog({"logParse, 时间==>:", now});
+            }
+        }
+    }
+
+    PassContext pass(platform, result, userId, apps);
+    if (platform == LogPlatform::Android) {
+        pass.runAndroid(textOf(text));
+    } else {
+        pass.runIOS(textOf(text));
+    }
+
+    result.elapsedMs = steadyMillis() - t0;
+    if (debugEnabled()) {
+        std::string ms = millisText(result.elapsedMs);
+        for (ClientApp app : kClientApps) {
+            if (!apps.has(app)) continue;
+            if (platform == LogPlatform::Android) {
+                debugLog({appName(app), "用户Android 日志解析完成 共", std::to_string(result.app(app).count),
+                          "条, 耗时==>:", ms, " ms"});
+            } else {
+                debugLog({"用户日志解析完成, 耗时==>:", ms, " ms"});
+            }
+        }
+    }
+    return result;
+}
+
+void applyDecodeResult(PlanDicObserver& store, PlatformDecodeResult& result, ClientApp app) {
+    AppDecodeResult& r = result.app(app);
+    if (result.platform == LogPlatform::Android) store.logText = result.text;
+    if (r.matched) store.parseStarted = true;
+    for (const auto& [sessionId, descriptions] : r.planDevices) {
+        auto& list = store.planDeviceDic[sessionId];
+        for (const auto& d : descriptions) {
+            bool present = false;
+            for (const auto& existing : list)
+                if (existing == d) {
+                    present = true;
+                    break;
+                }
+            if (!present) list.push_back(d);
+        }
+    }
+    store.planDic = std::move(r.planDic);
+    store.deviceInfoArr = std::move(r.deviceInfoArr);
+    if (r.matched) {
+        store.tipStatus = 1;
+        store.logText = result.text;
+    } else {
+        store.tipStatus = 2;
+        store.tipString = "未匹配到日志数据";
+    }
+}
+
+void decodePlatformInto(LogPlatform platform, const SharedText& text, std::string_view userId, PlanDicObserver& dv,
+                        PlanDicObserver& sl, PlanDicObserver& bk) {
+    PlanDicObserver* stores[3] = {&dv, &sl, &bk};
+    for (auto* s : stores) s->isParsing = true;
+    PlatformDecodeResult result = decodePlatform(platform, text, userId);
+    for (ClientApp app : kClientApps) applyDecodeResult(*stores[static_cast<std::size_t>(app)], result, app);
+    for (auto* s : stores) s->isParsing = false;
+}
+
+void LogPlanManager::decodeOne(LogPlatform platform, ClientApp app, const SharedText& text) {
+    observer->isParsing = true;
+    PlatformDecodeResult result = decodePlatform(platform, text, userId, AppSelection::only(app));
+    applyDecodeResult(*observer, result, app);
+    observer->isParsing = false;
+}
+
+}  // namespace pellomar

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "logparse/entity/plan_dic_observer.h"
+#include "logparse/manager/record_context.h"
+#include "utils/fast_json.h"
+
+namespace pellomar {
+
+enum class ClientApp { DV = 0, SL = 1, BK = 2 };
+enum class LogPlatform { iOS, Android };
+
+inline constexpr std::array<ClientApp, 3> kClientApps = {ClientApp::DV, ClientApp::SL, ClientApp::BK};
+
+// What a decode found for one app; applied to that app's store afterwards (on
+// the UI thread, when the decode ran on a worker).
+struct AppDecodeResult {
+    bool enabled = false;
+    bool matched = false;
+    std::size_t count = 0;  // Android: entries decoded (all apps), as the end line reports
+    std::size_t records = 0;
+    PlanDic planDic;
+    std::vector<std::string> deviceInfoArr;
+    // Session ID -> device descriptions, in first-seen order, without repeats.
+    OrderedMap<std::vector<std::string>> planDevices;
+};
+
+// One pass over one platform's text for up to three apps. The records point
+// into `storage` (which also holds the text).
+struct PlatformDecodeResult {
+    LogPlatform platform = LogPlatform::iOS;
+    SharedText text;
+    std::shared_ptr<DecodeStorage> storage;
+    std::array<AppDecodeResult, 3> apps;
+    double elapsedMs = 0;
+
+    AppDecodeResult& app(ClientApp a) { return apps[static_cast<std::size_t>(a)]; }
+    const AppDecodeResult& app(ClientApp a) const { return apps[static_cast<std::size_t>(a)]; }
+};
+
+struct AppSelection {
+    bool dv = true, sl = true, bk = true;
+    bool has(ClientApp a) const { return a == ClientApp::DV ? dv : a == ClientApp::SL ? sl : bk; }
+    static AppSelection only(ClientApp a) {
+        return {a == ClientApp::DV, a == ClientApp::SL, a == ClientApp::BK};
+    }
+};
+
+// Decodes every entry once and hands it to the app it belongs to; the result
+// is the same as running the three decoders one after the other. Pure: no
+// store is touched, so it can run on a worker thread.
+PlatformDecodeResult decodePlatform(LogPlatform platform, SharedText text, std::string_view userId,
+                                    AppSelection apps = {});
+
+// Writes a decode's result into the app's store as the decoder would have,
+// moving that app's sessions and device lines out of `result`. Does not notify.
+void applyDecodeResult(PlanDicObserver& store, PlatformDecodeResult& result, ClientApp app);
+
+// The three stores of a platform in one pass (DV, SL, BK order), isParsing
+// around it. Does not notify.
+void decodePlatformInto(LogPlatform platform, const SharedText& text, std::string_view userId, PlanDicObserver& dv,
+                        PlanDicObserver& sl, PlanDicObserver& bk);
+
+// Session ID rule of the DV Android decoder.
+std::string tryParsePlanId(const json::object& data, std::string_view eventId);
+std::string tryParsePlanId(fastjson::Value data, std::string_view eventId);
+
+// Cuts an Android line into its entry parts (the texts between the "s_lN":
+// keys).
+std::vector<std::string_view> splitAndroidLine(std::string_view line);
+
+// The decoder object: one store, one requested user.
+class LogPlanManager {
+public:
+    LogPlanManager(PlanDicObserver& observer, std::string userId)
+        : observer(&observer), userId(std::move(userId)) {}
+
+    PlanDicObserver* observer;
+    std::string userId;
+
+    void logParseDVAndroid(const SharedText& text) { decodeOne(LogPlatform::Android, ClientApp::DV, text); }
+    void logParseSLAndroid(const SharedText& text) { decodeOne(LogPlatform::Android, ClientApp::SL, text); }
+    void logParseBKAndroid(const SharedText& text) { decodeOne(LogPlatform::Android, ClientApp::BK, text); }
+    void logParseDVIOS(const SharedText& text) { decodeOne(LogPlatform::iOS, ClientApp::DV, text); }
+    void logParseSLIOS(const SharedText& text) { decodeOne(LogPlatform::iOS, ClientApp::SL, text); }
+    void logParseBKIOS(const SharedText& text) { decodeOne(LogPlatform::iOS, ClientApp::BK, text); }
+
+private:
+    void decodeOne(LogPlatform platform, ClientApp app, const SharedText& text);
+};
+
+}  // namespace pellomar

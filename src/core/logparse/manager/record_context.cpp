@@ -1,0 +1,51 @@
+#include "logparse/manager/record_context.h"
+
+#include <new>
+
+namespace pellomar {
+
+std::string_view RecordContext::keep(fastjson::Value v) {
+    if (!v.escaped()) return m_stable ? v.raw() : m_storage.arena.copy(v.raw());
+    std::string_view raw = v.raw();
+    char* out = m_storage.arena.allocateChars(raw.size());
+    return {out, fastjson::unescape(raw, out)};
+}
+
+std::string_view RecordContext::lenientText(fastjson::Value v) {
+    if (v.isNothing()) return {};
+    switch (v.kind()) {
+        case fastjson::Kind::String: return keep(v);
+        case fastjson::Kind::Int:
+        case fastjson::Kind::UInt:
+        case fastjson::Kind::Real:
+        case fastjson::Kind::True:
+        case fastjson::Kind::False:
+            m_scratch.clear();
+            fastjson::appendDisplayText(m_scratch, v);
+            return copy(m_scratch);
+        default: return {};
+    }
+}
+
+std::string_view RecordContext::attachmentText(fastjson::Value v) {
+    if (v.isString()) return keep(v);
+    if (v.isObject()) {
+        m_scratch.clear();
+        fastjson::appendDisplayText(m_scratch, v);
+        return copy(m_scratch);
+    }
+    return {};
+}
+
+const json::object* RecordContext::keepObject(fastjson::Value object) {
+    return keepObject(fastjson::toBoost(object, jsonStorage()));
+}
+
+const json::object* RecordContext::keepObject(json::value&& parsed) {
+    // Never destroyed: its memory is the arena's and goes with it.
+    void* place = m_storage.arena.allocate(sizeof(json::value), alignof(json::value));
+    auto* kept = new (place) json::value(std::move(parsed), jsonStorage());
+    return &kept->get_object();
+}
+
+}  // namespace pellomar

@@ -1,0 +1,74 @@
+#pragma once
+
+// What the category parsers need to turn a decoded entry into a record: where
+// to keep texts that cannot be taken from the log text as they stand, and the
+// JSON storage for request parameters.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "logparse/entity/log_item_entity.h"
+#include "utils/fast_json.h"
+#include "utils/text_buffer.h"
+
+namespace pellomar {
+
+// An entry that a parser or decoder cannot use; the decoder drops it.
+class EntryFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Boost.JSON memory taken from the decode's arena; freed with it.
+class ArenaJsonResource : public boost::container::pmr::memory_resource {
+public:
+    explicit ArenaJsonResource(Arena& arena) : m_arena(arena) {}
+
+private:
+    void* do_allocate(std::size_t bytes, std::size_t align) override { return m_arena.allocate(bytes, align); }
+    void do_deallocate(void*, std::size_t, std::size_t) override {}
+    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
+    Arena& m_arena;
+};
+
+// Everything the records of one decode point into.
+struct DecodeStorage {
+    explicit DecodeStorage(SharedText t) : text(std::move(t)), jsonResource(arena) {}
+    SharedText text;
+    Arena arena;
+    ArenaJsonResource jsonResource;
+};
+
+class RecordContext {
+public:
+    explicit RecordContext(DecodeStorage& storage) : m_storage(storage) {}
+
+    // Set per entry: whether string spans of the current entry lie in the
+    // shared log text (and so may be kept without a copy).
+    void setStableSource(bool stable) { m_stable = stable; }
+
+    // The text of a string value, kept for the record's lifetime.
+    std::string_view keep(fastjson::Value v);
+    std::string_view copy(std::string_view text) { return m_storage.arena.copy(text); }
+    // Text of a value where the lenient readers want one: texts as they are,
+    // numbers and booleans in their text form, anything else "".
+    std::string_view lenientText(fastjson::Value v);
+    // An attachment value as text: a text, or the display text of an object;
+    // anything else gives "".
+    std::string_view attachmentText(fastjson::Value v);
+    // A JSON object kept for the record's lifetime.
+    const json::object* keepObject(fastjson::Value object);
+    const json::object* keepObject(json::value&& parsed);
+
+    json::storage_ptr jsonStorage() { return json::storage_ptr(&m_storage.jsonResource); }
+    std::string& scratch() { return m_scratch; }
+
+private:
+    DecodeStorage& m_storage;
+    bool m_stable = true;
+    std::string m_scratch;
+};
+
+}  // namespace pellomar

@@ -1,0 +1,150 @@
+#include "utils/text_buffer.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace pellomar {
+namespace {
+
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+
+std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+}  // namespace
+
+MemoryBlock::MemoryBlock(std::size_t bytes) {
+    if (bytes == 0) return;
+    if (bytes >= kHugePage) {
+        std::size_t size = roundUp(bytes, kHugePage);
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(p, size, MADV_HUGEPAGE);
+#endif
+        m_data = static_cast<char*>(p);
+        m_size = size;
+        m_mapped = true;
+    } else {
+        m_data = static_cast<char*>(std::malloc(bytes));
+        if (m_data == nullptr) throw std::bad_alloc();
+        m_size = bytes;
+    }
+}
+
+MemoryBlock::~MemoryBlock() { release(); }
+
+MemoryBlock::MemoryBlock(MemoryBlock&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)),
+      m_size(std::exchange(other.m_size, 0)),
+      m_mapped(std::exchange(other.m_mapped, false)) {}
+
+MemoryBlock& MemoryBlock::operator=(MemoryBlock&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_mapped = std::exchange(other.m_mapped, false);
+    }
+    return *this;
+}
+
+void MemoryBlock::release() {
+    if (m_data == nullptr) return;
+    if (m_mapped) {
+        munmap(m_data, m_size);
+    } else {
+        std::free(m_data);
+    }
+    m_data = nullptr;
+    m_size = 0;
+}
+
+void MemoryBlock::grow(std::size_t bytes) {
+    if (bytes <= m_size) return;
+    if (m_mapped) {
+        std::size_t size = roundUp(bytes, kHugePage);
+        void* p = mremap(m_data, m_size, size, MREMAP_MAYMOVE);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(p, size, MADV_HUGEPAGE);
+#endif
+        m_data = static_cast<char*>(p);
+        m_size = size;
+        return;
+    }
+    MemoryBlock bigger(bytes);
+    if (m_data != nullptr) std::memcpy(bigger.m_data, m_data, m_size);
+    *this = std::move(bigger);
+}
+
+TextBuffer::TextBuffer(std::size_t capacity) : m_block(capacity + kTextPadding) {
+    std::memset(m_block.data(), 0, kTextPadding);
+}
+
+void TextBuffer::reserve(std::size_t capacity) {
+    if (capacity + kTextPadding <= m_block.size()) return;
+    m_block.grow(capacity + kTextPadding);
+}
+
+void TextBuffer::append(const char* bytes, std::size_t n) {
+    if (m_size + n > capacity()) reserve(std::max(m_size + n, capacity() * 2));
+    std::memcpy(m_block.data() + m_size, bytes, n);
+    m_size += n;
+    std::memset(m_block.data() + m_size, 0, kTextPadding);
+}
+
+void TextBuffer::setSize(std::size_t n) {
+    if (n > capacity()) reserve(n);
+    m_size = n;
+    std::memset(m_block.data() + m_size, 0, kTextPadding);
+}
+
+SharedText makeSharedText(std::string_view text) {
+    auto buffer = std::make_shared<TextBuffer>(text.size());
+    if (!text.empty()) std::memcpy(buffer->data(), text.data(), text.size());
+    buffer->setSize(text.size());
+    return buffer;
+}
+
+void* Arena::allocate(std::size_t bytes, std::size_t align) {
+    auto addr = reinterpret_cast<std::uintptr_t>(m_cur);
+    std::uintptr_t aligned = (addr + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1);
+    if (m_cur == nullptr || aligned + bytes > reinterpret_cast<std::uintptr_t>(m_end)) {
+        newBlock(bytes + align);
+        addr = reinterpret_cast<std::uintptr_t>(m_cur);
+        aligned = (addr + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1);
+    }
+    m_cur = reinterpret_cast<char*>(aligned + bytes);
+    return reinterpret_cast<void*>(aligned);
+}
+
+std::string_view Arena::copy(std::string_view text) {
+    if (text.empty()) return {};
+    char* p = allocateChars(text.size());
+    std::memcpy(p, text.data(), text.size());
+    return {p, text.size()};
+}
+
+void Arena::newBlock(std::size_t atLeast) {
+    std::size_t size = std::max(m_nextSize, atLeast);
+    if (m_nextSize < 64 * 1024 * 1024) m_nextSize *= 2;
+    if (m_blockCount == m_blockCapacity) {
+        std::size_t cap = m_blockCapacity == 0 ? 8 : m_blockCapacity * 2;
+        auto blocks = std::make_unique<MemoryBlock[]>(cap);
+        for (std::size_t i = 0; i < m_blockCount; ++i) blocks[i] = std::move(m_blocks[i]);
+        m_blocks = std::move(blocks);
+        m_blockCapacity = cap;
+    }
+    m_blocks[m_blockCount] = MemoryBlock(size);
+    m_cur = m_blocks[m_blockCount].data();
+    m_end = m_cur + m_blocks[m_blockCount].size();
+    m_reserved += m_blocks[m_blockCount].size();
+    ++m_blockCount;
+}
+
+}  // namespace pellomar

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pellomar {
+
+// Zero bytes kept readable after the end of every text, so the JSON scanner
+// can look ahead in 16-byte steps without checking the end at each byte.
+inline constexpr std::size_t kTextPadding = 64;
+
+// A block of memory for big data. Blocks from 2 MiB up are mapped with
+// transparent huge pages: first use of fresh memory costs a page fault per
+// page, and with 2 MiB pages that is about a seventh of the time here.
+class MemoryBlock {
+public:
+    MemoryBlock() = default;
+    explicit MemoryBlock(std::size_t bytes);
+    ~MemoryBlock();
+    MemoryBlock(MemoryBlock&& other) noexcept;
+    MemoryBlock& operator=(MemoryBlock&& other) noexcept;
+    MemoryBlock(const MemoryBlock&) = delete;
+    MemoryBlock& operator=(const MemoryBlock&) = delete;
+
+    char* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    // Grows to at least `bytes`, keeping the contents.
+    void grow(std::size_t bytes);
+
+private:
+    void release();
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+    bool m_mapped = false;
+};
+
+// One downloaded log text, immutable once filled, shared by the stores of a
+// platform and by the records that point into it.
+class TextBuffer {
+public:
+    TextBuffer() = default;
+    explicit TextBuffer(std::size_t capacity);
+
+    std::string_view view() const { return {m_block.data() ? m_block.data() : "", m_size}; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+
+    // Filling, before the buffer is shared.
+    char* data() { return m_block.data(); }
+    std::size_t capacity() const { return m_block.size() > kTextPadding ? m_block.size() - kTextPadding : 0; }
+    void reserve(std::size_t capacity);
+    void append(const char* bytes, std::size_t n);
+    void setSize(std::size_t n);  // zero-fills the padding after n
+
+private:
+    MemoryBlock m_block;
+    std::size_t m_size = 0;
+};
+
+using SharedText = std::shared_ptr<const TextBuffer>;
+
+SharedText makeSharedText(std::string_view text);
+inline std::string_view textOf(const SharedText& t) { return t ? t->view() : std::string_view(); }
+
+// Bump allocator for the records and texts of one decode; everything lives
+// until the arena goes.
+class Arena {
+public:
+    Arena() = default;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    void* allocate(std::size_t bytes, std::size_t align);
+    char* allocateChars(std::size_t n) { return static_cast<char*>(allocate(n, 1)); }
+    std::string_view copy(std::string_view text);
+    std::size_t bytesReserved() const { return m_reserved; }
+
+private:
+    void newBlock(std::size_t atLeast);
+    std::unique_ptr<MemoryBlock[]> m_blocks;
+    std::size_t m_blockCount = 0;
+    std::size_t m_blockCapacity = 0;
+    char* m_cur = nullptr;
+    char* m_end = nullptr;
+    std::size_t m_nextSize = 256 * 1024;
+    std::size_t m_reserved = 0;
+};
+
+}  // namespace pellomar

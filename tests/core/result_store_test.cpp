@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "logparse/entity/interact_data_manager.h"
+#include "logparse/entity/plan_dic_observer.h"
+
+namespace pellomar {
+namespace {
+
+void fill(PlanDicObserver& s) {
+    s.parseStarted = true;
+    s.tipStatus = 1;
+    s.isParsing = true;
+    s.tipString = "x";
+    s.logText = makeSharedText("log");
+    s.rtcLogUrl = "https://rtc";
+    s.userId = "u";
+    s.deviceInfoArr = {"d"};
+    s.rtcPlanIdArr = {"1001"};
+    s.planDeviceDic["1001"] = {"dev"};
+    s.planDic["other"]["HTTP请求"].push_back(makeLogItem({.eventId = "e"}));
+    s.planPatternNameDic["1001"] = "p";
+    s.metadataDic["1001"] = "m";
+    s.heartArr.push_back(makeLogItem({}));
+    s.foregroundSuccessCount = s.backgroundSuccessCount = s.foregroundFailureCount = s.backgroundFailureCount = 3;
+    s.planLifeCycleDic["1001"] = {makeLogItem({})};
+    s.planHeartDic["1001"] = {makeLogItem({})};
+}
+
+TEST(PlanDicObserverTest, FreshStoreShowsThePrompt) {
+    PlanDicObserver s;
+    EXPECT_EQ(s.tipStatus, -1);
+    EXPECT_EQ(s.tipString, "");
+    EXPECT_FALSE(s.parseStarted);
+    EXPECT_EQ(s.otherDic(), nullptr);
+    EXPECT_TRUE(s.httpStringArr().empty());
+    EXPECT_FALSE(s.hasIJKLog());
+}
+
+TEST(PlanDicObserverTest, TipEmptiesTheStoreKeepsLongLivedFieldsAndNotifiesOnce) {
+    PlanDicObserver s;
+    fill(s);
+    int notified = 0;
+    s.addListener([&] { ++notified; });
+    s.showObserverTipString("msg", 2);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(s.tipStatus, 2);
+    EXPECT_EQ(s.tipString, "msg");
+    EXPECT_FALSE(s.parseStarted);
+    EXPECT_EQ(s.logText, nullptr);
+    EXPECT_TRUE(s.rtcLogUrl.empty() && s.userId.empty() && s.deviceInfoArr.empty() && s.planDic.empty());
+    EXPECT_TRUE(s.planPatternNameDic.empty() && s.metadataDic.empty() && s.planLifeCycleDic.empty() && s.planHeartDic.empty());
+    EXPECT_EQ(s.foregroundSuccessCount + s.backgroundSuccessCount + s.foregroundFailureCount + s.backgroundFailureCount, 0);
+    // Kept across requests:
+    EXPECT_TRUE(s.isParsing);
+    EXPECT_EQ(s.rtcPlanIdArr.size(), 1u);
+    EXPECT_EQ(s.planDeviceDic.size(), 1u);
+    EXPECT_EQ(s.heartArr.size(), 1u);
+}
+
+TEST(PlanDicObserverTest, FixedTips) {
+    struct Case {
+        void (PlanDicObserver::*op)();
+        const char* tip;
+        int status;
+    } cases[] = {
+        {&PlanDicObserver::resetObserverInfo, "未查询到相关日志", -1},
+        {&PlanDicObserver::showObserverLoading, "未查询到相关日志", 0},
+        {&PlanDicObserver::showObserverInputUserId, "请输入用户ID", -1},
+        {&PlanDicObserver::showObserveNoResult, "未查询到相关日志", 2},
+        {&PlanDicObserver::showObserverCheckInputUserId, "请检查输入的用户的ID", 2},
+    };
+    for (const auto& c : cases) {
+        PlanDicObserver s;
+        int notified = 0;
+        s.addListener([&] { ++notified; });
+        (s.*c.op)();
+        EXPECT_EQ(s.tipString, c.tip);
+        EXPECT_EQ(s.tipStatus, c.status);
+        EXPECT_EQ(notified, 1);
+    }
+}
+
+TEST(PlanDicObserverTest, ClearAllDataDoesNotNotify) {
+    PlanDicObserver s;
+    fill(s);
+    int notified = 0;
+    s.addListener([&] { ++notified; });
+    s.clearAllData();
+    EXPECT_EQ(notified, 0);
+    EXPECT_EQ(s.tipStatus, 1);
+}
+
+TEST(PlanDicObserverTest, OtherBucketProperties) {
+    PlanDicObserver s;
+    s.planDic["1001"]["HTTP请求"].push_back(makeLogItem({}));
+    EXPECT_TRUE(s.httpStringArr().empty());
+    s.planDic["other"]["IRC"].push_back(makeLogItem({}));
+    EXPECT_NE(s.otherDic(), nullptr);
+    EXPECT_TRUE(s.httpStringArr().empty());
+    s.planDic["other"]["HTTP请求"].push_back(makeLogItem({.url = "u"}));
+    EXPECT_EQ(s.httpStringArr().size(), 1u);
+    EXPECT_FALSE(s.hasIJKLog());
+    s.planDic["other"]["PSIJKPlayer播放器"];
+    EXPECT_TRUE(s.hasIJKLog());
+}
+
+TEST(LogParsePlanObserverTest, SelectedAppGivesItsIOSStore) {
+    LogParsePlanObserver holder;
+    int notified = 0;
+    holder.addListener([&] { ++notified; });
+    EXPECT_EQ(&holder.planDicObserver(), &holder.planDicObserverIOS);
+    holder.logParsePlanAppType = LogParsePlanObserverAppType::logParsePlanObserverAppTypeBk;
+    holder.planDicObserverAndriodBk.planDic["1"];
+    EXPECT_EQ(&holder.planDicObserver(), &holder.planDicObserverIOSBk);
+    holder.logParsePlanAppType = LogParsePlanObserverAppType::logParsePlanObserverAppTypeSl;
+    EXPECT_EQ(&holder.planDicObserver(), &holder.planDicObserverIOSSl);
+    EXPECT_EQ(notified, 0);  // selecting does not notify
+    EXPECT_EQ(toString(LogParsePlanObserverAppType::logParsePlanObserverAppTypeSl),
+              "LogParsePlanObserverAppType.logParsePlanObserverAppTypeSl");
+    EXPECT_EQ(holder.allStores().size(), 6u);
+}
+
+TEST(ObservableTest, ListenersInOrderAndRemovable) {
+    Observable o;
+    std::string calls;
+    auto a = o.addListener([&] { calls += "a"; });
+    Observable::ListenerId b = 0;
+    b = o.addListener([&] {
+        calls += "b";
+        o.removeListener(b);
+    });
+    o.addListener([&] { calls += "c"; });
+    o.notifyListeners();
+    o.notifyListeners();
+    o.removeListener(a);
+    o.notifyListeners();
+    EXPECT_EQ(calls, "abcacc");
+    EXPECT_EQ(o.listenerCount(), 1u);
+}
+
+TEST(InteractDataManagerTest, OneInstanceReplacingKeepsPosition) {
+    auto& m = InteractDataManager::_singleton();
+    EXPECT_EQ(&m, &InteractDataManager::_singleton());
+    m.interactDataDic.clear();
+    m.interactDataDic["7"] = {makeLogItem({})};
+    m.interactDataDic["8"] = {};
+    m.interactDataDic["7"] = {makeLogItem({}), makeLogItem({})};
+    EXPECT_EQ(m.interactDataDic.begin()->first, "7");
+    EXPECT_EQ(m.interactDataDic.find("7")->size(), 2u);
+    m.interactDataDic.clear();
+}
+
+TEST(RecordLifetime, RecordsKeepTheirTextAliveAfterTheStoreLetsGo) {
+    LogItemPtr kept;
+    {
+        PlanDicObserver s;
+        s.planDic["other"]["x"].push_back(makeLogItem({.attachment = "static"}));
+        kept = s.planDic.find("other")->find("x")->front();
+        s.clearAllData();
+    }
+    EXPECT_EQ(kept->attachment, "static");
+}
+
+}  // namespace
+}  // namespace pellomar

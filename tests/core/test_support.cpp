@@ -1,0 +1,63 @@
+#include "test_support.h"
+
+#include "logparse/manager/register_log_manager.h"
+
+namespace pellomar::test {
+
+void loadFixtureConfig() {
+    auto& registry = RegisterLogManager::registerManager();
+    registry.clear();
+    registry.registerAll(std::string(PELLOMAR_FIXTURES) + "/config");
+}
+
+std::string androidLine(const std::vector<std::string>& entries) {
+    std::string line = "{";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i) line += ',';
+        line += "\"s_l" + std::to_string(i + 1) + "\":\"" + entries[i] + "\"";
+    }
+    line += "}";
+    return line;
+}
+
+std::vector<const LogItemEntity*> records(const PlanDicObserver& store, std::string_view session,
+                                          std::string_view folder) {
+    std::vector<const LogItemEntity*> out;
+    const FolderDic* folders = store.planDic.find(session);
+    if (folders == nullptr) return out;
+    const LogItemArr* list = folders->find(folder);
+    if (list == nullptr) return out;
+    for (const auto& r : *list) out.push_back(r.get());
+    return out;
+}
+
+std::size_t recordCount(const PlanDicObserver& store) {
+    std::size_t n = 0;
+    for (const auto& [session, folders] : store.planDic)
+        for (const auto& [folder, list] : folders) n += list.size();
+    return n;
+}
+
+std::vector<std::string> sessionKeys(const PlanDicObserver& store) {
+    std::vector<std::string> keys;
+    for (const auto& [session, folders] : store.planDic) keys.push_back(session);
+    return keys;
+}
+
+DebugCapture::DebugCapture() {
+    setDebugEnabled(true);
+    setDebugSink([this](std::string_view line) { lines.emplace_back(line); });
+}
+
+DebugCapture::~DebugCapture() {
+    setDebugSink(nullptr);
+    setDebugEnabled(false);
+}
+
+bool DebugCapture::contains(std::string_view piece) const {
+    for (const auto& l : lines)
+        if (l.find(piece) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace pellomar::test
