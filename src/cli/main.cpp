@@ -23,7 +23,7 @@ const char* kHelp =
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        std::fputs(kHelp, stderr);
+        std::fputs("pellomar-cli: missing command (see pellomar-cli --help)\n", stderr);
         return 2;
     }
     std::string command = args.front();

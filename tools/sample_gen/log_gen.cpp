@@ -407,7 +407,9 @@ Plan build_plan(const GenOptions& opt, int per_app, int scale_permille)
         s.end = s.start + length + rng.range(0, 59) * kSecond;
         if (s.playback) {
             const std::int64_t earlier = m0 - rng.range(1, 6) * kDay;
-            s.class_start = clock_at(earlier, rng.permille(500) ? 19 : 18, rng.permille(500) ? 0 : 30);
+            const int hour = rng.permille(500) ? 19 : 18; // one draw per statement: argument order is unspecified
+            const int minute = rng.permille(500) ? 0 : 30;
+            s.class_start = clock_at(earlier, hour, minute);
             s.pattern = kPlaybackPatterns[(static_cast<std::uint64_t>(playback_count++) + playback_shift) % 4];
         } else {
             s.class_start = class_start;
