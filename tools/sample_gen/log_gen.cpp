@@ -1272,7 +1272,7 @@ private:
                 }
             }
         } else {
-            e_.label = android_event;
+            e_.label = Scribe::room_page(s);
             e_.event = android_event;
             e_.live = s.id;
             Obj(e_.att)

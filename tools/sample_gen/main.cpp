@@ -35,8 +35,9 @@ Single log text:
                    ios:     lines holding one JSON array of entries
   --seed N         seed of the generator (default 1); same arguments, same bytes
   --size BYTES     wanted size of the text (default 1M); suffixes K, M, G
-                   (powers of 1024). The result is within a few percent of it
-                   from about 200K upward; smaller requests give a bit more.
+                   (powers of 1024). The result is within about 2% of it from
+                   100K upward; a smaller size gives about 90-100K (the
+                   smallest complete day). 256M takes about a second.
   --user ID        the student's user ID (default 20231234)
   --date yyyyMMdd  the day of the log (default 20240315); times are written
                    as China Standard Time (UTC+8)
