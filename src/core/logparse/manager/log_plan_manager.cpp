@@ -77,7 +77,7 @@ struct AppState {
 class PassContext {
 public:
     PassContext(LogPlatform platform, PlatformDecodeResult& result, std::string_view userId, AppSelection selection)
-        : m_platform(platform), m_result(result), m_userId(userId), m_ctx(*result.storage) {
+        : m_result(result), m_userId(userId), m_ctx(*result.storage) {
         for (ClientApp app : kClientApps) {
             auto i = static_cast<std::size_t>(app);
             m_states[i].app = app;
@@ -115,7 +115,6 @@ private:
     void file(AppState& st, LogItemEntity& item, std::string_view sessionId, std::string_view folder);
     std::string_view folderView(const std::string* configured);
 
-    LogPlatform m_platform;
     PlatformDecodeResult& m_result;
     std::string_view m_userId;
     RecordContext m_ctx;
