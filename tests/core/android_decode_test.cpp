@@ -209,17 +209,9 @@ TEST_F(AndroidDecode, OnePassEqualsThreeSeparateDecoders) {
     LogPlanManager(separate.planDicObserverAndriod, kUser).logParseDVAndroid(t);
     LogPlanManager(separate.planDicObserverAndriodSl, kUser).logParseSLAndroid(t);
     LogPlanManager(separate.planDicObserverAndriodBk, kUser).logParseBKAndroid(t);
-    auto dump = [](const PlanDicObserver& s) {
-        std::string out = std::to_string(s.tipStatus) + "\n";
-        for (const auto& l : s.deviceInfoArr) out += l + "\n";
-        for (const auto& [session, folders] : s.planDic)
-            for (const auto& [folder, list] : folders)
-                for (const auto& r : list) out += session + "/" + folder + "/" + r->toString() + "\n";
-        return out;
-    };
-    EXPECT_EQ(dump(dv()), dump(separate.planDicObserverAndriod));
-    EXPECT_EQ(dump(sl()), dump(separate.planDicObserverAndriodSl));
-    EXPECT_EQ(dump(bk()), dump(separate.planDicObserverAndriodBk));
+    EXPECT_EQ(test::dumpStore(dv()), test::dumpStore(separate.planDicObserverAndriod));
+    EXPECT_EQ(test::dumpStore(sl()), test::dumpStore(separate.planDicObserverAndriodSl));
+    EXPECT_EQ(test::dumpStore(bk()), test::dumpStore(separate.planDicObserverAndriodBk));
     EXPECT_GT(test::recordCount(dv()), 10u);
 }
 

@@ -139,17 +139,9 @@ TEST_F(IOSDecode, OnePassEqualsThreeSeparateDecoders) {
     LogPlanManager(separate.planDicObserverIOS, kUser).logParseDVIOS(t);
     LogPlanManager(separate.planDicObserverIOSSl, kUser).logParseSLIOS(t);
     LogPlanManager(separate.planDicObserverIOSBk, kUser).logParseBKIOS(t);
-    auto dump = [](const PlanDicObserver& s) {
-        std::string out = std::to_string(s.tipStatus) + "\n";
-        for (const auto& l : s.deviceInfoArr) out += l + "\n";
-        for (const auto& [session, folders] : s.planDic)
-            for (const auto& [folder, list] : folders)
-                for (const auto& r : list) out += session + "/" + folder + "/" + r->toString() + "\n";
-        return out;
-    };
-    EXPECT_EQ(dump(dv()), dump(separate.planDicObserverIOS));
-    EXPECT_EQ(dump(sl()), dump(separate.planDicObserverIOSSl));
-    EXPECT_EQ(dump(bk()), dump(separate.planDicObserverIOSBk));
+    EXPECT_EQ(test::dumpStore(dv()), test::dumpStore(separate.planDicObserverIOS));
+    EXPECT_EQ(test::dumpStore(sl()), test::dumpStore(separate.planDicObserverIOSSl));
+    EXPECT_EQ(test::dumpStore(bk()), test::dumpStore(separate.planDicObserverIOSBk));
     EXPECT_GT(test::recordCount(bk()), 10u);
 }
 

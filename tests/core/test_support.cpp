@@ -44,6 +44,15 @@ std::vector<std::string> sessionKeys(const PlanDicObserver& store) {
     return keys;
 }
 
+std::string dumpStore(const PlanDicObserver& store) {
+    std::string out = std::to_string(store.tipStatus) + "\n";
+    for (const auto& l : store.deviceInfoArr) out += l + "\n";
+    for (const auto& [session, folders] : store.planDic)
+        for (const auto& [folder, list] : folders)
+            for (const auto& r : list) out += session + "/" + folder + "/" + r->toString() + "\n";
+    return out;
+}
+
 DebugCapture::DebugCapture() {
     setDebugEnabled(true);
     setDebugSink([this](std::string_view line) { lines.emplace_back(line); });

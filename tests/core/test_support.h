@@ -21,6 +21,8 @@ std::vector<const LogItemEntity*> records(const PlanDicObserver& store, std::str
                                           std::string_view folder);
 std::size_t recordCount(const PlanDicObserver& store);
 std::vector<std::string> sessionKeys(const PlanDicObserver& store);
+// Status, device lines and every record's session, folder and text form.
+std::string dumpStore(const PlanDicObserver& store);
 
 // Captures debug lines while alive.
 class DebugCapture {

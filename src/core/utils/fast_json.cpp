@@ -451,44 +451,6 @@ void appendDisplayText(std::string& out, Value v) {
     }
 }
 
-void appendJson(std::string& out, Value v) {
-    switch (v.kind()) {
-        case Kind::Real:
-            if (std::isfinite(v.real())) {
-                appendReal(out, v.real());
-            } else {
-                out += "null";
-            }
-            break;
-        case Kind::String: appendJsonString(out, v.escaped() ? std::string_view(v.text()) : v.raw()); break;
-        case Kind::Array: {
-            out += '[';
-            bool first = true;
-            v.forEachElement([&](Value e) {
-                if (!first) out += ',';
-                first = false;
-                appendJson(out, e);
-            });
-            out += ']';
-            break;
-        }
-        case Kind::Object: {
-            out += '{';
-            bool first = true;
-            v.forEachMember([&](Value key, Value val) {
-                if (!first) out += ',';
-                first = false;
-                appendJson(out, key);
-                out += ':';
-                appendJson(out, val);
-            });
-            out += '}';
-            break;
-        }
-        default: appendDisplayText(out, v); break;
-    }
-}
-
 json::value toBoost(Value v, json::storage_ptr sp) {
     switch (v.kind()) {
         case Kind::Null: return json::value(nullptr, sp);

@@ -104,7 +104,6 @@ private:
 
 // Text forms shared with the boost-based helpers.
 void appendDisplayText(std::string& out, Value v);
-void appendJson(std::string& out, Value v);
 json::value toBoost(Value v, json::storage_ptr sp = {});
 
 template <class F>

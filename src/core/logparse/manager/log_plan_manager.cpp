@@ -1,5 +1,6 @@
 #include "logparse/manager/log_plan_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -110,8 +111,17 @@ private:
     void androidEntry(AppState& st, Value entry, std::string_view userid);
     void iosEntry(AppState& st, Value entry, std::string_view userid);
 
-    void addDeviceLine(AppState& st, std::int64_t clits);
-    void addDeviceDescription(AppState& st, std::string_view sessionId);
+    struct Route {
+        ParserKind kind;
+        std::string_view folder;
+    };
+    // Parser and folder of a label; unknown labels go to the general parser and "other".
+    Route routeOf(const LogParseConfigInfo& config, std::string_view label);
+    // The device line of the current entry (m_deviceName, m_sysVersion, m_version), kept when it changed.
+    void addDeviceLine(AppState& st, std::int64_t clits, std::string_view systemName, std::string_view userid);
+    // Files the record under its session ("other" when it has none) and notes the session's device.
+    void fileInSession(AppState& st, LogItemEntity& item, std::string sessionId, std::string_view folder,
+                       std::string_view systemName, std::string_view appVersion);
     void file(AppState& st, LogItemEntity& item, std::string_view sessionId, std::string_view folder);
     std::string_view folderView(const std::string* configured);
 
@@ -136,7 +146,26 @@ std::string_view PassContext::folderView(const std::string* configured) {
     return kept;
 }
 
-void PassContext::addDeviceLine(AppState& st, std::int64_t clits) {
+PassContext::Route PassContext::routeOf(const LogParseConfigInfo& config, std::string_view label) {
+    const auto parserIt = config.labelToParser.find(label);
+    const auto folderIt = config.labelToFolder.find(label);
+    return {parserIt == config.labelToParser.end() ? ParserKind::General : parserKindOf(parserIt->second),
+            folderView(folderIt == config.labelToFolder.end() ? nullptr : &folderIt->second)};
+}
+
+void PassContext::addDeviceLine(AppState& st, std::int64_t clits, std::string_view systemName,
+                                std::string_view userid) {
+    m_deviceLine.clear();
+    m_deviceLine += "设备型号:";
+    m_deviceLine += m_deviceName;
+    m_deviceLine += "  系统:";
+    m_deviceLine += systemName;
+    m_deviceLine += "  系统版本:";
+    m_deviceLine += m_sysVersion;
+    m_deviceLine += "  APP版本:";
+    m_deviceLine += m_version;
+    m_deviceLine += "  用户ID:";
+    m_deviceLine += userid;
     if (m_deviceLine == st.lastDeviceLine) return;
     std::string line;
     line.reserve(20 + m_deviceLine.size());
@@ -147,11 +176,23 @@ void PassContext::addDeviceLine(AppState& st, std::int64_t clits) {
     st.lastDeviceLine = m_deviceLine;
 }
 
-void PassContext::addDeviceDescription(AppState& st, std::string_view sessionId) {
-    auto& list = st.out->planDevices[sessionId];
-    for (const auto& d : list)
-        if (d == m_description) return;
-    list.push_back(m_description);
+void PassContext::fileInSession(AppState& st, LogItemEntity& item, std::string sessionId, std::string_view folder,
+                                std::string_view systemName, std::string_view appVersion) {
+    if (sessionId.empty()) {
+        sessionId = kOtherPlan;
+    } else {
+        m_description.clear();
+        m_description += m_deviceName;
+        m_description += " (";
+        m_description += systemName;
+        m_description += ' ';
+        m_description += m_sysVersion;
+        m_description += ") app版本";
+        m_description += appVersion;
+        auto& list = st.out->planDevices[sessionId];
+        if (std::find(list.begin(), list.end(), m_description) == list.end()) list.push_back(m_description);
+    }
+    file(st, item, sessionId, folder);
 }
 
 void PassContext::file(AppState& st, LogItemEntity& item, std::string_view sessionId, std::string_view folder) {
@@ -345,25 +386,10 @@ void PassContext::androidEntry(AppState& st, Value entry, std::string_view useri
     }
     if (m_deviceName.empty()) m_deviceName = "unknown device";
 
-    m_deviceLine.clear();
-    m_deviceLine += "设备型号:";
-    m_deviceLine += m_deviceName;
-    m_deviceLine += "  系统:";
-    m_deviceLine += m_sysVersion;
-    m_deviceLine += "  系统版本:";
-    m_deviceLine += m_sysVersion;
-    m_deviceLine += "  APP版本:";
-    m_deviceLine += m_version;
-    m_deviceLine += "  用户ID:";
-    m_deviceLine += userid;
-    addDeviceLine(st, clits.int64());
-
-    const auto parserIt = st.config->labelToParser.find(std::string_view(m_eventName));
-    const auto folderIt = st.config->labelToFolder.find(std::string_view(m_eventName));
-    ParserKind kind = parserIt == st.config->labelToParser.end() ? ParserKind::General : parserKindOf(parserIt->second);
-    std::string_view folder = folderView(folderIt == st.config->labelToFolder.end() ? nullptr : &folderIt->second);
-
-    LogItemEntity item = LogParserAndroid::parseLogWithInfo(entry, kind, m_ctx);
+    // Android entries carry no system name: the version stands in both places.
+    addDeviceLine(st, clits.int64(), m_sysVersion, userid);
+    const Route route = routeOf(*st.config, m_eventName);
+    LogItemEntity item = LogParserAndroid::parseLogWithInfo(entry, route.kind, m_ctx);
 
     std::string sessionId;
     if (dv) {
@@ -375,20 +401,7 @@ void PassContext::androidEntry(AppState& st, Value entry, std::string_view useri
             sessionId = live.text();
         }
     }
-    if (sessionId.empty()) {
-        sessionId = kOtherPlan;
-    } else {
-        m_description.clear();
-        m_description += m_deviceName;
-        m_description += " (";
-        m_description += m_sysVersion;
-        m_description += ' ';
-        m_description += m_sysVersion;
-        m_description += ") app版本";
-        m_description += m_subVersion;
-        addDeviceDescription(st, sessionId);
-    }
-    file(st, item, sessionId, folder);
+    fileInSession(st, item, sessionId, route.folder, m_sysVersion, m_subVersion);
 }
 
 // -------------------------------------------------------------------- iOS
@@ -470,25 +483,9 @@ void PassContext::iosEntry(AppState& st, Value entry, std::string_view userid) {
         m_deviceName = DeviceInfo::getIOSDeviceName(machineInfo);
     }
 
-    m_deviceLine.clear();
-    m_deviceLine += "设备型号:";
-    m_deviceLine += m_deviceName;
-    m_deviceLine += "  系统:";
-    m_deviceLine += systemName;
-    m_deviceLine += "  系统版本:";
-    m_deviceLine += m_sysVersion;
-    m_deviceLine += "  APP版本:";
-    m_deviceLine += m_version;
-    m_deviceLine += "  用户ID:";
-    m_deviceLine += userid;
-    addDeviceLine(st, clits);
-
-    const auto parserIt = st.config->labelToParser.find(std::string_view(label));
-    const auto folderIt = st.config->labelToFolder.find(std::string_view(label));
-    ParserKind kind = parserIt == st.config->labelToParser.end() ? ParserKind::General : parserKindOf(parserIt->second);
-    std::string_view folder = folderView(folderIt == st.config->labelToFolder.end() ? nullptr : &folderIt->second);
-
-    LogItemEntity item = parseIOSLogWithInfo(entry, kind, m_ctx);
+    addDeviceLine(st, clits, systemName, userid);
+    const Route route = routeOf(*st.config, label);
+    LogItemEntity item = parseIOSLogWithInfo(entry, route.kind, m_ctx);
 
     std::string sessionId;
     if (label == lifeCycleLabel(st.app)) {
@@ -508,20 +505,7 @@ void PassContext::iosEntry(AppState& st, Value entry, std::string_view userid) {
             sessionId = live.text();
         }
     }
-    if (sessionId.empty()) {
-        sessionId = kOtherPlan;
-    } else {
-        m_description.clear();
-        m_description += m_deviceName;
-        m_description += " (";
-        m_description += systemName;
-        m_description += ' ';
-        m_description += m_sysVersion;
-        m_description += ") app版本";
-        m_description += m_version;
-        addDeviceDescription(st, sessionId);
-    }
-    file(st, item, sessionId, folder);
+    fileInSession(st, item, sessionId, route.folder, systemName, m_version);
 }
 
 // -------------------------------------------------------------- interface
