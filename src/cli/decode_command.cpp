@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli_args.h"
+#include "commands.h"
 #include "logparse/manager/register_log_manager.h"
 #include "store_json.h"
 #include "utils/body_decode.h"

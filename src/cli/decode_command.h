@@ -32,6 +32,6 @@ void decodeIntoStores(LogParsePlanObserver& holder, LogPlatform platform, const 
 // The platform's stores in DV, SL, BK order.
 std::vector<PlanDicObserver*> platformStores(LogParsePlanObserver& holder, LogPlatform platform);
 
-int runDecode(const std::vector<std::string>& args);
+
 
 }  // namespace pellomar::cli

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli_args.h"
-#include "decode_command.h"
+#include "commands.h"
 
 namespace {
 
@@ -15,6 +15,9 @@ const char* kHelp =
     "\n"
     "Commands:\n"
     "  decode   decode one platform's log text and print the three apps' result stores\n"
+    "  analyze  decode, then run the session analyses the session list runs\n"
+    "  export   decode, then write one app's whole-log export into a folder\n"
+    "  fetch    run the real request flow (log list, downloads, decoding) headless\n"
     "\n"
     "Run 'pellomar-cli COMMAND --help' for the options of a command.\n";
 
@@ -35,6 +38,12 @@ int main(int argc, char** argv) {
             code = 0;
         } else if (command == "decode") {
             code = pellomar::cli::runDecode(args);
+        } else if (command == "analyze") {
+            code = pellomar::cli::runAnalyze(args);
+        } else if (command == "export") {
+            code = pellomar::cli::runExport(args);
+        } else if (command == "fetch") {
+            code = pellomar::cli::runFetch(args);
         } else {
             throw pellomar::cli::UsageError("unknown command '" + command + "'");
         }

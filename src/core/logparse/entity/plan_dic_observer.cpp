@@ -27,6 +27,8 @@ void PlanDicObserver::clearAllData() {
     backgroundFailureCount = 0;
     planLifeCycleDic.clear();
     planHeartDic.clear();
+    downloadReceived = 0;
+    downloadTotal = -1;
 }
 
 const LogItemArr& PlanDicObserver::httpStringArr() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     int backgroundFailureCount = 0;
     StringMap<LogItemArr> planLifeCycleDic;
     StringMap<LogItemArr> planHeartDic;
+    // Progress of the platform's log download while tipStatus is 0: bytes
+    // received and the announced total (-1 when the server gave none).
+    std::int64_t downloadReceived = 0;
+    std::int64_t downloadTotal = -1;
 
     std::string_view logTextView() const { return textOf(logText); }
 
