@@ -52,12 +52,7 @@ void decodeIntoStores(LogParsePlanObserver& holder, LogPlatform platform, const 
     decodePlatformInto(platform, text, userId, *stores[0], *stores[1], *stores[2]);
 }
 
-int runDecode(const std::vector<std::string>& argv) {
-    Args args(argv, {"platform", "user", "config-dir"}, {"summary"});
-    if (args.help()) {
-        std::fputs(kDecodeHelp, stdout);
-        return 0;
-    }
+DecodeInput decodeInput(const Args& args) {
     DecodeInput input;
     std::string platform = args.required("platform");
     if (platform == "android") {
@@ -71,14 +66,26 @@ int runDecode(const std::vector<std::string>& argv) {
     input.configDir = args.value("config-dir").value_or("");
     if (args.positional().size() > 1) throw UsageError("at most one FILE");
     if (!args.positional().empty()) input.file = args.positional().front();
+    return input;
+}
 
-    loadConfiguration(input.configDir);
-    SharedText text;
+SharedText readInput(const std::string& file) {
     try {
-        text = readBody(input.file);
+        return readBody(file);
     } catch (const std::exception& e) {
         throw UsageError(e.what());
     }
+}
+
+int runDecode(const std::vector<std::string>& argv) {
+    Args args(argv, {"platform", "user", "config-dir"}, {"summary"});
+    if (args.help()) {
+        std::fputs(kDecodeHelp, stdout);
+        return 0;
+    }
+    DecodeInput input = decodeInput(args);
+    loadConfiguration(input.configDir);
+    SharedText text = readInput(input.file);
 
     static LogParsePlanObserver holder;  // lives to the end of the process, as in the window
     decodeIntoStores(holder, input.platform, input.userId, text);

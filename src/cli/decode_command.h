@@ -17,6 +17,12 @@ struct DecodeInput {
     std::string file;  // "" or "-": standard input
 };
 
+// --platform, --user, --config-dir and FILE, checked.
+DecodeInput decodeInput(const class Args& args);
+
+// readBody with input errors turned into bad usage (exit code 2).
+SharedText readInput(const std::string& file);
+
 // Loads the label configuration (shipped copy unless configDir is set).
 void loadConfiguration(const std::string& configDir);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "logparse/entity/log_item_entity.h"
+#include "logparse/entity/log_parse_irc_entity.h"
 #include "logparse/entity/observable.h"
 #include "logparse/entity/ordered_map.h"
 #include "logparse/entity/register_item_entity.h"
@@ -66,6 +67,20 @@ public:
     // The "other" session's network records, or an empty list.
     const LogItemArr& httpStringArr() const;
     bool hasIJKLog() const;
+
+    // Session analyses, run by the session list and the session cards. They
+    // change the store silently; the views rebuild themselves.
+
+    // Scans the session's network records once (planHeartDic is the cache)
+    // and returns the number of heartbeat reports. `platform` is "iOS" or
+    // "Android".
+    int getHeartCount(const std::string& planId, std::string_view platform);
+    // Class pattern and session details from a class-entry reply.
+    void savePlanPatternName(std::string_view reply, const std::string& planId);
+    // The interaction events of the session's playback metadata reply.
+    std::vector<LogParseIrcEntity> getCurMetadataArr(const std::string& planId) const;
+    // Heartbeat and lifecycle records sorted by time; sets the four counters.
+    LogItemArr getHeartArr(const std::string& planId);
 };
 
 enum class LogParsePlanObserverAppType { logParsePlanObserverAppTypeDv, logParsePlanObserverAppTypeSl, logParsePlanObserverAppTypeBk };

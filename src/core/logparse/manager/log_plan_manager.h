@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "logparse/entity/plan_dic_observer.h"
+#include "logparse/manager/log_export.h"
 #include "logparse/manager/record_context.h"
 #include "utils/fast_json.h"
 
@@ -91,6 +92,16 @@ public:
     void logParseDVIOS(const SharedText& text) { decodeOne(LogPlatform::iOS, ClientApp::DV, text); }
     void logParseSLIOS(const SharedText& text) { decodeOne(LogPlatform::iOS, ClientApp::SL, text); }
     void logParseBKIOS(const SharedText& text) { decodeOne(LogPlatform::iOS, ClientApp::BK, text); }
+
+    // The two exports of the store (see log_export.h).
+    void writeLogFile(ExportPlatform& platform, const SharedText& text, std::function<void()> onDone,
+                      std::function<void(std::string)> onFailure) {
+        pellomar::writeLogFile(platform, *observer, userId, text, std::move(onDone), std::move(onFailure));
+    }
+    void downloadFile(ExportPlatform& platform, std::function<void()> onFailure, std::function<void()> onSuccess,
+                      const std::string& address) {
+        pellomar::downloadFile(platform, userId, address, std::move(onFailure), std::move(onSuccess));
+    }
 
 private:
     void decodeOne(LogPlatform platform, ClientApp app, const SharedText& text);
