@@ -127,7 +127,57 @@ with tempfile.TemporaryDirectory() as tmp:
         lines = r.stderr.decode().strip().splitlines()
         check(f"usage {name}", r.returncode == 2 and r.stdout == b"" and len(lines) == 1, (r.returncode, r.stdout[:80], lines))
 
-    for args in (["--help"], ["decode", "--help"]):
+    # analyze: what the session list computes, per app.
+    enter_reply = ('{\\"data\\":{\\"planInfo\\":{\\"pattern\\":15,\\"startTime\\":\\"2024-03-05 19:00:00\\",'
+                   '\\"endTime\\":\\"2024-03-05 20:30:00\\",\\"subjectName\\":\\"数学\\",\\"name\\":\\"第3讲\\"},'
+                   '\\"teacherInfo\\":{\\"name\\":\\"A\\"}}}')
+
+    def dv_request(url, params, result, clits, logtype="pmSuccess"):
+        return ('{"appid":"1305801","userid":"u1","sessid":"s1","clits":%d,"devicename":"P",'
+                '"data":{"devicename":"P","eventid":"debug_http_response_log_v1","logtype":"%s","liveid":"1001",'
+                '"url":"%s","rq_hr_param":"{}","rq_param_json":"%s","result":"%s"}}' % (clits, logtype, url, params, result))
+
+    session_text = android_line([
+        dv_request("https://a/v1/student/classroom/plan/enter", '{\\"planId\\":1001}', enter_reply, 1710468000000),
+        dv_request("https://a/v1/student/duration/push", '{\\"planId\\":\\"1001\\",\\"isSuspend\\":\\"0\\"}',
+                   '{\\"code\\":0}', 1710468030000),
+        dv_request("https://a/v1/student/duration/push", '{\\"planId\\":\\"1001\\",\\"isSuspend\\":\\"1\\"}',
+                   '{\\"code\\":1}', 1710468060000, "pmFail"),
+        DV_IRC]) + "\n"
+    session_file = os.path.join(tmp, "session_android.txt")
+    with open(session_file, "w", encoding="utf-8") as f:
+        f.write(session_text)
+    r = run(["analyze", "--platform", "android", "--user", "u1", "--config-dir", CONFIG, session_file])
+    check("analyze exit", r.returncode == 0, r.stderr)
+    a = json.loads(r.stdout)
+    check("analyze apps", list(a.keys()) == ["dv", "sl", "bk"])
+    s1001 = a["dv"]["sessions"].get("1001", {})
+    check("analyze pattern", s1001.get("patternName") == "半身3v3录直播\n学科: 数学-第3讲\n时间: 03/05 19:00-20:30\n主讲：A", s1001)
+    check("analyze rtc", s1001.get("rtc") is True and a["dv"]["rtcPlanIdArr"] == ["1001"], a["dv"])
+    check("analyze hearts", s1001.get("heartCount") == 2 and [h["clits"] for h in s1001["heartArr"]] == [1710468030000, 1710468060000],
+          s1001)
+    check("analyze counts", s1001.get("counts") == {"foregroundSuccess": 1, "backgroundSuccess": 0, "foregroundFailure": 0,
+                                                   "backgroundFailure": 1}, s1001.get("counts"))
+    check("analyze no metadata", s1001.get("metadata") == [])
+    check("analyze sl empty", a["sl"]["sessions"] == {} and a["sl"]["interactDataDic"] == {})
+
+    # export: the files of one app's store; a failing write exits 1.
+    out_dir = os.path.join(tmp, "desk")
+    r = run(["export", "--platform", "android", "--user", "u1", "--app", "dv", "--out", out_dir, "--config-dir", CONFIG,
+             session_file])
+    check("export exit", r.returncode == 0 and r.stdout == b"", r.stderr)
+    irc = open(os.path.join(out_dir, "u1", "1001", "IRC"), encoding="utf-8").read()
+    check("export folder file", irc == "2024-03-15 10:00:01|sid:s1|前台:1|设备:| irc_message_receive : 老师：你好", irc)
+    check("export whole log", open(os.path.join(out_dir, "u1", "全量日志"), encoding="utf-8").read() == session_text)
+    blocker = os.path.join(tmp, "blocker")
+    with open(blocker, "w") as f:
+        f.write("x")
+    r = run(["export", "--platform", "android", "--user", "u1", "--app", "dv", "--out", blocker, session_file])
+    check("export failure", r.returncode == 1 and b"export failed" in r.stderr and r.stdout == b"", (r.returncode, r.stderr))
+    r = run(["export", "--platform", "android", "--user", "u1", "--app", "xx", "--out", out_dir, session_file])
+    check("export bad app", r.returncode == 2)
+
+    for args in (["--help"], ["decode", "--help"], ["analyze", "--help"], ["export", "--help"]):
         r = run(args)
         check(f"help {args}", r.returncode == 0 and b"usage: pellomar-cli" in r.stdout)
 
