@@ -32,12 +32,16 @@ std::string benchUser() {
     return u ? u : "20231234";
 }
 
-void decode(benchmark::State& state, LogPlatform platform) {
+void loadConfiguration() {
     static bool loaded = [] {
         pellomar::RegisterLogManager::registerManager().registerAll();
         return true;
     }();
     (void)loaded;
+}
+
+void decode(benchmark::State& state, LogPlatform platform) {
+    loadConfiguration();
     const auto& text = textFor(platform);
     if (!text) {
         state.SkipWithError("set PELLOMAR_BENCH_ANDROID / PELLOMAR_BENCH_IOS");
@@ -69,10 +73,44 @@ void simdjsonDom(benchmark::State& state, LogPlatform platform) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
 }
 
+// The session list's first build: the heartbeat count of every session of the
+// three apps, which also finds the class patterns and playback replies.
+void sessionListFirstBuild(benchmark::State& state, LogPlatform platform) {
+    const auto& text = textFor(platform);
+    if (!text) {
+        state.SkipWithError("set PELLOMAR_BENCH_ANDROID / PELLOMAR_BENCH_IOS");
+        return;
+    }
+    loadConfiguration();
+    static pellomar::LogParsePlanObserver holder;
+    auto stores = platform == LogPlatform::iOS
+                      ? std::vector<pellomar::PlanDicObserver*>{&holder.planDicObserverIOS, &holder.planDicObserverIOSSl,
+                                                                &holder.planDicObserverIOSBk}
+                      : std::vector<pellomar::PlanDicObserver*>{&holder.planDicObserverAndriod,
+                                                                &holder.planDicObserverAndriodSl,
+                                                                &holder.planDicObserverAndriodBk};
+    pellomar::decodePlatformInto(platform, text, benchUser(), *stores[0], *stores[1], *stores[2]);
+    const char* title = platform == LogPlatform::iOS ? "iOS" : "Android";
+    for (auto _ : state) {
+        int total = 0;
+        for (auto* store : stores) {
+            store->planHeartDic.clear();
+            store->planLifeCycleDic.clear();
+            store->metadataDic.clear();
+            store->planPatternNameDic.clear();
+            for (const auto& [planId, folders] : store->planDic)
+                if (planId != pellomar::kOtherPlan) total += store->getHeartCount(planId, title);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+
 BENCHMARK_CAPTURE(decode, android, LogPlatform::Android)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_CAPTURE(simdjsonDom, android, LogPlatform::Android)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_CAPTURE(decode, ios, LogPlatform::iOS)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_CAPTURE(simdjsonDom, ios, LogPlatform::iOS)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(sessionListFirstBuild, android, LogPlatform::Android)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK_CAPTURE(sessionListFirstBuild, ios, LogPlatform::iOS)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace
 
