@@ -1,14 +1,33 @@
 #!/usr/bin/env bash
-# Decodes the bundled sample logs of the first sample user and day with the
-# command-line tool and prints the summary per platform.
+# The whole road from a typed user ID to results, with no outside server: starts
+# the sample log-list service on its default port, runs the request flow of the
+# window headless for the first sample user and day (log list, downloads,
+# decompression, decoding) and prints the summary of the six stores, then stops
+# the service.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
+PORT=${PORT:-18640}
 export TZ=${TZ:-Asia/Shanghai}
 USER_ID=20231234
 DAY=20240315
-for platform in ios android; do
-  file=$(ls "$BUILD"/samples/$USER_ID/$DAY/data${platform}_*_${platform}.txt.gz | head -n 1)
-  echo "== $platform: $file"
-  "$BUILD"/bin/pellomar-cli decode --summary --platform $platform --user $USER_ID "$file"
+
+out=$(mktemp)
+err=$(mktemp)
+"$BUILD"/bin/pellomar-sample-service --port "$PORT" --samples "$BUILD"/samples >"$out" 2>"$err" &
+service=$!
+trap 'kill "$service" 2>/dev/null || true; wait "$service" 2>/dev/null || true; rm -f "$out" "$err"' EXIT
+# The service prints its port once it listens.
+for _ in $(seq 1 100); do
+  [ -s "$out" ] && break
+  kill -0 "$service" 2>/dev/null || break
+  sleep 0.1
 done
+if [ ! -s "$out" ]; then
+  echo "run.sh: the sample service did not start:" >&2
+  cat "$err" >&2
+  exit 1
+fi
+
+echo "== pellomar-cli fetch --summary --user $USER_ID --date $DAY (service http://127.0.0.1:$PORT)"
+"$BUILD"/bin/pellomar-cli fetch --summary --user "$USER_ID" --date "$DAY" --service "http://127.0.0.1:$PORT"

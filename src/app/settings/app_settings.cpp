@@ -7,9 +7,11 @@
 namespace pellomar {
 
 AppSettings::AppSettings()
-    : m_store(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Pellomar", "pellomar")) {}
+    : m_store(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Pellomar",
+                                          "pellomar")) {}
 
-AppSettings::AppSettings(const QString& iniFile) : m_store(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+AppSettings::AppSettings(const QString& iniFile)
+    : m_store(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
 
 AppSettings::~AppSettings() = default;
 
@@ -20,19 +22,33 @@ QString AppSettings::address(const char* key, const char* env, const char* fallb
     return stored.isEmpty() ? QString::fromUtf8(fallback) : stored;
 }
 
-QString AppSettings::logServiceUrl() const { return address(kLogServiceKey, kLogServiceEnv, kDefaultLogService); }
-void AppSettings::setLogServiceUrl(const QString& url) { m_store->setValue(kLogServiceKey, url); }
+QString AppSettings::logServiceUrl() const {
+    return address(kLogServiceKey, kLogServiceEnv, kDefaultLogService);
+}
+void AppSettings::setLogServiceUrl(const QString& url) {
+    m_store->setValue(kLogServiceKey, url);
+}
 
-QString AppSettings::monitorSite() const { return address(kMonitorSiteKey, kMonitorSiteEnv, kDefaultMonitorSite); }
-void AppSettings::setMonitorSite(const QString& url) { m_store->setValue(kMonitorSiteKey, url); }
+QString AppSettings::monitorSite() const {
+    return address(kMonitorSiteKey, kMonitorSiteEnv, kDefaultMonitorSite);
+}
+void AppSettings::setMonitorSite(const QString& url) {
+    m_store->setValue(kMonitorSiteKey, url);
+}
 
 QString AppSettings::logSearchSite() const {
     return address(kLogSearchSiteKey, kLogSearchSiteEnv, kDefaultLogSearchSite);
 }
-void AppSettings::setLogSearchSite(const QString& url) { m_store->setValue(kLogSearchSiteKey, url); }
+void AppSettings::setLogSearchSite(const QString& url) {
+    m_store->setValue(kLogSearchSiteKey, url);
+}
 
-QString AppSettings::reportSite() const { return address(kReportSiteKey, kReportSiteEnv, kDefaultReportSite); }
-void AppSettings::setReportSite(const QString& url) { m_store->setValue(kReportSiteKey, url); }
+QString AppSettings::reportSite() const {
+    return address(kReportSiteKey, kReportSiteEnv, kDefaultReportSite);
+}
+void AppSettings::setReportSite(const QString& url) {
+    m_store->setValue(kReportSiteKey, url);
+}
 
 std::uint64_t AppSettings::maxLogTextBytes() const {
     bool ok = false;

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <memory>
-
-#include <QString>
 
 class QSettings;
 
@@ -17,7 +16,7 @@ struct LogFetchOptions;
 // option), so a support machine can be pointed elsewhere without touching the
 // store.
 class AppSettings {
-public:
+  public:
     // Keys in the store.
     static constexpr const char* kLogServiceKey = "log-service-url";
     static constexpr const char* kMonitorSiteKey = "monitor-site-url";
@@ -66,7 +65,7 @@ public:
 
     QSettings& store() { return *m_store; }
 
-private:
+  private:
     QString address(const char* key, const char* env, const char* fallback) const;
 
     std::unique_ptr<QSettings> m_store;

@@ -52,7 +52,7 @@ using UserInputState = std::variant<LogParseInitState, LogParseSuccessState, Log
 // equal to the current one is not published again (so a second successful
 // press publishes nothing: the stores' own notifications carry the news).
 class UserInputBloc : public Observable {
-public:
+  public:
     UserInputBloc(LogParsePlanObserver& observer, UserLogParseRepository& repository);
 
     // The process's one holder of the six stores; how the panels reach them.
@@ -63,7 +63,7 @@ public:
     // Handles the event at once.
     void add(const UserInputEvent& event);
 
-private:
+  private:
     void emitState(UserInputState next);
 
     UserLogParseRepository& m_repository;

@@ -4,7 +4,9 @@
 
 namespace pellomar {
 
-std::string todayText() { return formatLocalTime(static_cast<std::int64_t>(nowMillis()), "yyyyMMdd"); }
+std::string todayText() {
+    return formatLocalTime(static_cast<std::int64_t>(nowMillis()), "yyyyMMdd");
+}
 
 UserInputEvent parseInputEvent(std::string_view userId, std::string_view date, std::string_view today) {
     if (userId.empty() || date.empty()) return InputParseErrorEvent{std::string(kEmptyInputMessage)};
@@ -23,6 +25,8 @@ UserInputEvent parseInputEvent(std::string_view userId, std::string_view date, s
 
 UserInputViewState::UserInputViewState(UserInputBloc& bloc) : dateText(todayText()), m_bloc(bloc) {}
 
-void UserInputViewState::onStartPressed() { m_bloc.add(parseInputEvent(userIdText, dateText, todayText())); }
+void UserInputViewState::onStartPressed() {
+    m_bloc.add(parseInputEvent(userIdText, dateText, todayText()));
+}
 
 }  // namespace pellomar

@@ -22,7 +22,7 @@ UserInputEvent parseInputEvent(std::string_view userId, std::string_view date, s
 // The logic of the request form (user ID field, date field, start button): the
 // widget binds its fields to the two texts and its button to onStartPressed.
 class UserInputViewState {
-public:
+  public:
     explicit UserInputViewState(UserInputBloc& bloc);
 
     std::string userIdText;
@@ -32,7 +32,7 @@ public:
     // holder. The date field keeps what was typed.
     void onStartPressed();
 
-private:
+  private:
     UserInputBloc& m_bloc;
 };
 

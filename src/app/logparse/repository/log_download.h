@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "utils/text_buffer.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class QUrl;
+
+namespace pellomar {
+
+// One log file download. The body is read into a text buffer as it arrives, so
+// the network layer never holds a second copy; the result is exactly one of
+// the two blocks.
+class LogDownload : public QObject {
+    Q_OBJECT
+  public:
+    // No data for this long counts as a failed download.
+    static constexpr int kDefaultStallTimeoutMs = 60000;
+
+    LogDownload(QNetworkAccessManager& network, std::string url, bool archive, QObject* parent = nullptr);
+    // Cancels a download in flight; no block is called for it any more.
+    ~LogDownload() override;
+
+    // Bytes received so far and the announced total (-1 when unknown).
+    std::function<void(std::int64_t received, std::int64_t total)> progressBlock;
+    // Status 200 and the whole body arrived.
+    std::function<void(std::shared_ptr<TextBuffer> body)> successBlock;
+    // Anything else, with the reason for the debug line.
+    std::function<void(const std::string& reason)> failureBlock;
+
+    void setStallTimeoutMs(int ms) { m_stallTimeoutMs = ms; }
+    // Bodies larger than this are refused while they arrive.
+    void setMaxBytes(std::uint64_t bytes) { m_maxBytes = bytes; }
+
+    const std::string& url() const { return m_url; }
+    void start();
+    void cancel();
+
+    // The request with the headers the log servers expect: for an archive
+    // "Accept-encoding: gzip", "Accept-Charset: utf-8", "Content-Type:
+    // application/json"; for a text file "Accept-Encoding: gzip",
+    // "Content-Type: application/x-www-form-urlencoded; charset=UTF-8".
+    // Setting Accept-Encoding ourselves also keeps Qt from inflating the body:
+    // we get the bytes as sent and gunzip them on the worker.
+    static QNetworkRequest makeRequest(const QUrl& url, bool archive);
+
+  private:
+    void onReadyRead();
+    void onFinished();
+    void onStalled();
+    void fail(const std::string& reason);
+
+    QNetworkAccessManager& m_network;
+    std::string m_url;
+    bool m_archive;
+    int m_stallTimeoutMs = kDefaultStallTimeoutMs;
+    std::uint64_t m_maxBytes = 4ULL << 30;
+    QPointer<QNetworkReply> m_reply;
+    QTimer m_stallTimer;
+    std::shared_ptr<TextBuffer> m_body;
+    std::int64_t m_total = -1;
+};
+
+}  // namespace pellomar

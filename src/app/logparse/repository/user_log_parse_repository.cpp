@@ -1,0 +1,310 @@
+#include "app/logparse/repository/user_log_parse_repository.h"
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <exception>
+
+#include "app/logparse/repository/log_link_classifier.h"
+#include "utils/debug_log.h"
+
+namespace pellomar {
+
+namespace {
+
+std::size_t index(LogPlatform platform) {
+    return platform == LogPlatform::iOS ? 0 : 1;
+}
+const char* platformName(LogPlatform platform) {
+    return platform == LogPlatform::iOS ? "iOS" : "Android";
+}
+
+}  // namespace
+
+std::vector<PlanDicObserver*> storesOfPlatform(LogParsePlanObserver& observer, LogPlatform platform) {
+    if (platform == LogPlatform::iOS)
+        return {&observer.planDicObserverIOS, &observer.planDicObserverIOSSl, &observer.planDicObserverIOSBk};
+    return {&observer.planDicObserverAndriod, &observer.planDicObserverAndriodSl,
+            &observer.planDicObserverAndriodBk};
+}
+
+// One getLogData: its generation and the network work in flight for it. The
+// list client and the downloads are its children, so retiring it ends them.
+class UserLogParseRepository::Request : public QObject {
+  public:
+    Request(std::uint64_t generation, LogParsePlanObserver& observer, std::string userId, QObject* parent)
+        : QObject(parent), generation(generation), observer(observer), userId(std::move(userId)) {}
+
+    void cancelNetwork() {
+        if (http) http->abandon();
+        for (auto* d : downloads)
+            if (d) d->cancel();
+    }
+
+    const std::uint64_t generation;
+    LogParsePlanObserver& observer;
+    const std::string userId;
+    ParseHttpManager* http = nullptr;
+    LogDownload* downloads[2] = {nullptr, nullptr};
+    QElapsedTimer progressClock[2];
+};
+
+struct UserLogParseRepository::DecodeOutcome {
+    std::shared_ptr<PlatformDecodeResult> result;
+    std::string error;
+};
+
+UserLogParseRepository::UserLogParseRepository(LogFetchOptions options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)) {
+    // One worker per platform: the iOS and Android texts decode side by side.
+    m_pool.setMaxThreadCount(2);
+}
+
+UserLogParseRepository::~UserLogParseRepository() {
+    m_requests.clear();
+    // Current and retired requests, while the network manager they use still
+    // exists.
+    const QObjectList children = this->children();
+    for (QObject* child : children)
+        if (auto* request = dynamic_cast<Request*>(child)) {
+            request->cancelNetwork();
+            delete request;
+        }
+    m_pool.waitForDone();
+}
+
+void UserLogParseRepository::retire(Request* request) {
+    request->cancelNetwork();
+    // Not deleted here: we may be inside one of its own callbacks.
+    request->deleteLater();
+}
+
+UserLogParseRepository::Request& UserLogParseRepository::beginRequest(LogParsePlanObserver& observer,
+                                                                      const std::string& userId) {
+    auto* request = new Request(++m_nextGeneration, observer, userId, this);
+    auto [it, inserted] = m_requests.try_emplace(&observer, request);
+    if (!inserted) {
+        retire(it->second);
+        it->second = request;
+    }
+    return *request;
+}
+
+UserLogParseRepository::Request& UserLogParseRepository::currentRequest(LogParsePlanObserver& observer,
+                                                                        const std::string& userId) {
+    auto it = m_requests.find(&observer);
+    if (it != m_requests.end() && it->second->userId == userId) return *it->second;
+    return beginRequest(observer, userId);
+}
+
+bool UserLogParseRepository::isCurrent(const LogParsePlanObserver* observer, std::uint64_t generation) const {
+    auto it = m_requests.find(observer);
+    return it != m_requests.end() && it->second->generation == generation;
+}
+
+void UserLogParseRepository::cancel(LogParsePlanObserver& observer) {
+    auto it = m_requests.find(&observer);
+    if (it == m_requests.end()) return;
+    retire(it->second);
+    m_requests.erase(it);
+}
+
+std::uint64_t UserLogParseRepository::generation(const LogParsePlanObserver& observer) const {
+    auto it = m_requests.find(&observer);
+    return it == m_requests.end() ? 0 : it->second->generation;
+}
+
+void UserLogParseRepository::waitForDecodes() {
+    m_pool.waitForDone();
+}
+
+void UserLogParseRepository::getLogData(LogParsePlanObserver& observer, const std::string& userId,
+                                        const std::string& date) {
+    Request& request = beginRequest(observer, userId);
+    const std::uint64_t generation = request.generation;
+    const std::vector<PlanDicObserver*> stores = observer.allStores();
+
+    // A decode of an older request may still run on the worker; it no longer
+    // counts as working on these stores (its result will be dropped).
+    for (auto* s : stores) s->isParsing = false;
+    for (auto* s : stores) s->resetObserverInfo();
+    observer.notifyListeners();
+    // A listener may have started another request meanwhile.
+    if (!isCurrent(&observer, generation)) return;
+    for (auto* s : stores) s->showObserverLoading();
+    observer.notifyListeners();
+    if (!isCurrent(&observer, generation)) return;
+
+    auto* http = new ParseHttpManager(m_network, m_options.serviceUrl, &request);
+    http->setTimeoutMs(m_options.listTimeoutMs);
+    request.http = http;
+    LogParsePlanObserver* target = &observer;
+    http->failureBlock = [this, target, generation](const std::string& message) {
+        if (!isCurrent(target, generation)) return;
+        onListFailure(*target, generation, message);
+    };
+    http->successBlock = [this, target, generation](const std::vector<std::string>& linkArr) {
+        if (!isCurrent(target, generation)) return;
+        Request& current = *m_requests.at(target);
+        LogLinkSplit split = splitLogLinks(linkArr);
+        // A platform without addresses gets its final message from
+        // parsePlatform too, instead of loading forever.
+        parsePlatform(current, LogPlatform::iOS, split.iosLinkArr);
+        if (!isCurrent(target, generation)) return;
+        parsePlatform(current, LogPlatform::Android, split.androidLinkArr);
+    };
+    http->getDVLogs(userId, date);
+}
+
+void UserLogParseRepository::showFinalTip(const std::vector<PlanDicObserver*>& stores,
+                                          LogParsePlanObserver& observer, std::uint64_t generation,
+                                          const std::string& tip, const std::string& rtcLogUrl) {
+    for (auto* s : stores) {
+        s->isParsing = false;
+        s->showObserverTipString(tip, 2);
+        if (!isCurrent(&observer, generation)) return;
+        s->rtcLogUrl = rtcLogUrl;
+    }
+    observer.notifyListeners();
+}
+
+void UserLogParseRepository::onListFailure(LogParsePlanObserver& observer, std::uint64_t generation,
+                                           const std::string& message) {
+    debugLog({"errorString", message});
+    showFinalTip(observer.allStores(), observer, generation, message);
+}
+
+void UserLogParseRepository::parseIOSLogWithLinkArr(LogParsePlanObserver& observer,
+                                                    const std::vector<std::string>& linkArr,
+                                                    const std::string& userId) {
+    parsePlatform(currentRequest(observer, userId), LogPlatform::iOS, linkArr);
+}
+
+void UserLogParseRepository::parseAndroidLogWithLinkArr(LogParsePlanObserver& observer,
+                                                        const std::vector<std::string>& linkArr,
+                                                        const std::string& userId) {
+    parsePlatform(currentRequest(observer, userId), LogPlatform::Android, linkArr);
+}
+
+void UserLogParseRepository::parsePlatform(Request& request, LogPlatform platform,
+                                           const std::vector<std::string>& linkArr) {
+    LogParsePlanObserver& observer = request.observer;
+    const std::uint64_t generation = request.generation;
+    const std::vector<PlanDicObserver*> stores = storesOfPlatform(observer, platform);
+    const PlatformLogLinks links = classifyLogLinks(platform, linkArr);
+    if (!links.rtcLogUrl.empty())
+        for (auto* s : stores) s->rtcLogUrl = links.rtcLogUrl;
+
+    const std::string url = links.downloadUrl();
+    if (url.empty()) {
+        // Nothing to download: say so rather than load forever. The RTC
+        // archive, if listed, stays reachable for the export.
+        debugLog({"no log file listed for ", platformName(platform)});
+        showFinalTip(stores, observer, generation, std::string(kNoLogMessage), links.rtcLogUrl);
+        return;
+    }
+
+    const std::size_t i = index(platform);
+    if (LogDownload* old = request.downloads[i]) {
+        old->cancel();
+        old->deleteLater();
+    }
+    auto* download = new LogDownload(m_network, url, links.downloadIsArchive(), &request);
+    request.downloads[i] = download;
+    request.progressClock[i].invalidate();
+    download->setStallTimeoutMs(m_options.stallTimeoutMs);
+    download->setMaxBytes(m_options.maxLogTextBytes);
+    LogParsePlanObserver* target = &observer;
+    download->progressBlock = [this, target, generation, platform](std::int64_t received,
+                                                                   std::int64_t total) {
+        if (!isCurrent(target, generation)) return;
+        onProgress(*m_requests.at(target), platform, received, total);
+    };
+    download->failureBlock = [this, target, generation, platform, url](const std::string& reason) {
+        if (!isCurrent(target, generation)) return;
+        onDownloadFailure(*target, generation, platform, url, reason);
+    };
+    download->successBlock = [this, target, generation, platform, url](std::shared_ptr<TextBuffer> body) {
+        if (!isCurrent(target, generation)) return;
+        startDecode(*m_requests.at(target), platform, url, std::move(body));
+    };
+    download->start();
+}
+
+void UserLogParseRepository::onProgress(Request& request, LogPlatform platform, std::int64_t received,
+                                        std::int64_t total) {
+    const std::vector<PlanDicObserver*> stores = storesOfPlatform(request.observer, platform);
+    for (auto* s : stores) {
+        s->downloadReceived = received;
+        s->downloadTotal = total;
+    }
+    QElapsedTimer& clock = request.progressClock[index(platform)];
+    if (clock.isValid() && clock.elapsed() < m_options.progressIntervalMs) return;
+    clock.start();
+    for (auto* s : stores) s->notifyListeners();
+}
+
+void UserLogParseRepository::onDownloadFailure(LogParsePlanObserver& observer, std::uint64_t generation,
+                                               LogPlatform platform, const std::string& url,
+                                               const std::string& reason) {
+    showFinalTip(storesOfPlatform(observer, platform), observer, generation,
+                 std::string(kDownloadFailedMessage));
+    debugLog({"url获取data数据出错", url});
+    debugLog({"log download of ", platformName(platform), " failed: ", reason});
+}
+
+void UserLogParseRepository::startDecode(Request& request, LogPlatform platform, const std::string& url,
+                                         std::shared_ptr<TextBuffer> body) {
+    const std::vector<PlanDicObserver*> stores = storesOfPlatform(request.observer, platform);
+    for (auto* s : stores) s->isParsing = true;
+    // The panels show that the platform is being decoded.
+    for (auto* s : stores) s->notifyListeners();
+    if (!isCurrent(&request.observer, request.generation)) return;
+
+    LogParsePlanObserver* target = &request.observer;
+    const std::uint64_t generation = request.generation;
+    const std::string userId = request.userId;
+    const std::uint64_t maxBytes = m_options.maxLogTextBytes;
+    const std::function<void()> hook = m_options.beforeDecode;
+    m_pool.start([this, target, generation, platform, url, userId, maxBytes, hook, body] {
+        auto outcome = std::make_shared<DecodeOutcome>();
+        try {
+            if (hook) hook();
+            SharedText text = Utils::gzipDecode(std::move(*body), maxBytes);
+            outcome->result = std::make_shared<PlatformDecodeResult>(decodePlatform(platform, text, userId));
+        } catch (const std::exception& e) {
+            outcome->result.reset();
+            outcome->error = e.what();
+        }
+        // Back to the thread that owns the stores. If this object is gone by
+        // then, Qt drops the call with it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, target, generation, platform, url, outcome] {
+                finishDecode(target, generation, platform, url, outcome);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void UserLogParseRepository::finishDecode(LogParsePlanObserver* observer, std::uint64_t generation,
+                                          LogPlatform platform, const std::string& url,
+                                          const std::shared_ptr<DecodeOutcome>& outcome) {
+    if (!isCurrent(observer, generation)) {
+        debugLog({"dropped the ", platformName(platform), " decode of an older request"});
+        return;
+    }
+    if (!outcome->result) {
+        onDownloadFailure(*observer, generation, platform, url, "body refused: " + outcome->error);
+        return;
+    }
+    const std::vector<PlanDicObserver*> stores = storesOfPlatform(*observer, platform);
+    const std::string& userId = m_requests.at(observer)->userId;
+    for (auto* s : stores) s->userId = userId;
+    for (ClientApp app : kClientApps)
+        applyDecodeResult(*stores[static_cast<std::size_t>(app)], *outcome->result, app);
+    for (auto* s : stores) s->isParsing = false;
+    observer->notifyListeners();
+    for (auto* s : stores) s->notifyListeners();
+}
+
+}  // namespace pellomar

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/logparse/http/parse_http_manager.h"
+#include "app/logparse/repository/log_download.h"
+#include "app/utils/utils.h"
+#include "logparse/entity/plan_dic_observer.h"
+#include "logparse/manager/log_plan_manager.h"
+
+namespace pellomar {
+
+inline constexpr std::string_view kDownloadFailedMessage = "加载失败 请重试";
+
+// What the request flow takes from the settings (and tests shorten).
+struct LogFetchOptions {
+    // Base address of the log-list service.
+    QString serviceUrl = QStringLiteral("http://127.0.0.1:18640");
+    // The whole list request gives up after this long.
+    int listTimeoutMs = ParseHttpManager::kDefaultTimeoutMs;
+    // A download that receives nothing for this long has failed.
+    int stallTimeoutMs = LogDownload::kDefaultStallTimeoutMs;
+    // Largest download and largest decompressed text accepted.
+    std::uint64_t maxLogTextBytes = Utils::kDefaultMaxLogTextBytes;
+    // Download progress notifies the stores at most this often.
+    int progressIntervalMs = 100;
+    // Runs on the worker before a body is decoded. Tests hold a decode here to
+    // start a newer request in the meantime; empty otherwise.
+    std::function<void()> beforeDecode;
+};
+
+// The request flow: resets the six stores, asks the log-list service for the
+// day's files, downloads one log per platform and has it decoded on a worker
+// thread, then applies the results to the stores on this object's thread and
+// notifies the holder, then the platform's DV, SL and BK stores.
+//
+// Each getLogData starts a new generation for its holder: replies, downloads
+// and decode results of an older one are dropped, so two users' or days' logs
+// never mix. Everything but the decode runs on the event loop of the thread
+// that owns this object (the UI thread); the stores are only touched there.
+class UserLogParseRepository : public QObject {
+    Q_OBJECT
+  public:
+    explicit UserLogParseRepository(LogFetchOptions options = {}, QObject* parent = nullptr);
+    // Drops every request and waits for decodes still running on the worker.
+    ~UserLogParseRepository() override;
+
+    const LogFetchOptions& options() const { return m_options; }
+    void setOptions(LogFetchOptions options) { m_options = std::move(options); }
+
+    // Starts a request for the user and the day (yyyyMMdd) and returns once the
+    // list request is on its way. `observer` must outlive the request (or be
+    // cancelled first).
+    virtual void getLogData(LogParsePlanObserver& observer, const std::string& userId,
+                            const std::string& date);
+
+    // One platform's part of the current request of `observer`: classify the
+    // addresses, download the log file, decode it. Called by getLogData for
+    // each platform. Called directly for another user than the current
+    // request's, it starts a new generation (without resetting the stores).
+    void parseIOSLogWithLinkArr(LogParsePlanObserver& observer, const std::vector<std::string>& linkArr,
+                                const std::string& userId);
+    void parseAndroidLogWithLinkArr(LogParsePlanObserver& observer, const std::vector<std::string>& linkArr,
+                                    const std::string& userId);
+
+    // Ends the holder's request: whatever of it is still to come is dropped.
+    void cancel(LogParsePlanObserver& observer);
+    // The holder's current generation (0 before its first request).
+    std::uint64_t generation(const LogParsePlanObserver& observer) const;
+    // Blocks until no decode runs on the worker (shutdown, tests). Results
+    // still to be applied arrive through the event loop.
+    void waitForDecodes();
+
+    QNetworkAccessManager& network() { return m_network; }
+
+  private:
+    class Request;
+
+    Request& beginRequest(LogParsePlanObserver& observer, const std::string& userId);
+    Request& currentRequest(LogParsePlanObserver& observer, const std::string& userId);
+    bool isCurrent(const LogParsePlanObserver* observer, std::uint64_t generation) const;
+    void retire(Request* request);
+
+    // Gives each store the tip (status 2) and then notifies the holder; stops
+    // early when a listener started a newer request meanwhile.
+    void showFinalTip(const std::vector<PlanDicObserver*>& stores, LogParsePlanObserver& observer,
+                      std::uint64_t generation, const std::string& tip, const std::string& rtcLogUrl = {});
+    void onListFailure(LogParsePlanObserver& observer, std::uint64_t generation, const std::string& message);
+    void parsePlatform(Request& request, LogPlatform platform, const std::vector<std::string>& linkArr);
+    void onProgress(Request& request, LogPlatform platform, std::int64_t received, std::int64_t total);
+    void onDownloadFailure(LogParsePlanObserver& observer, std::uint64_t generation, LogPlatform platform,
+                           const std::string& url, const std::string& reason);
+    void startDecode(Request& request, LogPlatform platform, const std::string& url,
+                     std::shared_ptr<TextBuffer> body);
+    struct DecodeOutcome;
+    void finishDecode(LogParsePlanObserver* observer, std::uint64_t generation, LogPlatform platform,
+                      const std::string& url, const std::shared_ptr<DecodeOutcome>& outcome);
+
+    LogFetchOptions m_options;
+    QNetworkAccessManager m_network;
+    std::unordered_map<const LogParsePlanObserver*, Request*> m_requests;
+    std::uint64_t m_nextGeneration = 0;
+    QThreadPool m_pool;
+};
+
+// The platform's three stores in DV, SL, BK order.
+std::vector<PlanDicObserver*> storesOfPlatform(LogParsePlanObserver& observer, LogPlatform platform);
+
+}  // namespace pellomar
