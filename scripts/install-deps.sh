@@ -12,4 +12,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   clang libclang-rt-14-dev clang-format \
   qt6-base-dev qt6-base-dev-tools libgl-dev \
   jq hyperfine time gzip tar python3 \
-  fonts-wqy-microhei >/dev/null
+  fonts-wqy-microhei \
+  python3-fonttools fonts-comic-neue fonts-inconsolata fonts-material-design-icons-iconfont >/dev/null

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The whole road from a typed user ID to results, with no outside server: starts
-# the sample log-list service on its default port, runs the request flow of the
-# window headless for the first sample user and day (log list, downloads,
-# decompression, decoding) and prints the summary of the six stores, then stops
-# the service.
+# the sample log-list service on its default port, then the window with the
+# first sample user and day typed in: press "开始解析". Without a display (DISPLAY and WAYLAND_DISPLAY
+# unset) or with HEADLESS=1 it runs the window's request flow headless instead
+# and prints the summary of the six stores. The service stops with the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
@@ -27,6 +27,12 @@ if [ ! -s "$out" ]; then
   echo "run.sh: the sample service did not start:" >&2
   cat "$err" >&2
   exit 1
+fi
+
+if [ "${HEADLESS:-0}" != 1 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  echo "== pellomar --user $USER_ID --date $DAY (service http://127.0.0.1:$PORT)"
+  "$BUILD"/bin/pellomar --user "$USER_ID" --date "$DAY" --service "http://127.0.0.1:$PORT"
+  exit 0
 fi
 
 echo "== pellomar-cli fetch --summary --user $USER_ID --date $DAY (service http://127.0.0.1:$PORT)"

@@ -1,0 +1,67 @@
+// The window's entry: the three state holders, the one holder of the six
+// result stores, the start-up and the frameless window.
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include "app/logparse/bloc/user_input_bloc.h"
+#include "app/logparse/repository/user_log_parse_repository.h"
+#include "app/settings/app_settings.h"
+#include "app/startup/app_start_bloc.h"
+#include "ui/navigation/shell_support.h"
+#include "ui/navigation/quorvane.h"
+
+using namespace pellomar;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("pellomar"));
+    QApplication::setOrganizationName(QStringLiteral("Pellomar"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Pellomar"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Pellomar: decodes a student's client logs of one day."));
+    parser.addHelpOption();
+    QCommandLineOption serviceOption(QStringLiteral("service"),
+                                     QStringLiteral("Base address of the log-list service (default: $%1, then the "
+                                                    "setting \"%2\", then %3).")
+                                         .arg(AppSettings::kLogServiceEnv, AppSettings::kLogServiceKey,
+                                              AppSettings::kDefaultLogService),
+                                     QStringLiteral("url"));
+    QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("User ID typed into the form at start."),
+                                  QStringLiteral("id"));
+    QCommandLineOption configDirOption(QStringLiteral("config-dir"),
+                                       QStringLiteral("Read the five label files from this folder instead of the "
+                                                      "copies built in."),
+                                       QStringLiteral("dir"));
+    QCommandLineOption dateOption(QStringLiteral("date"),
+                                  QStringLiteral("Date (yyyyMMdd) typed into the form at start instead of today."),
+                                  QStringLiteral("yyyyMMdd"));
+    parser.addOptions({serviceOption, userOption, dateOption, configDirOption});
+    parser.process(app);
+
+    loadApplicationFonts();
+
+    // The request flow's addresses: stored setting, overridden by the
+    // environment, overridden by --service.
+    AppSettings settings;
+    LogFetchOptions fetchOptions = settings.logFetchOptions();
+    if (parser.isSet(serviceOption)) fetchOptions.serviceUrl = parser.value(serviceOption);
+
+    LogParsePlanObserver logParsePlanObserver;
+    UserLogParseRepository repository(fetchOptions);
+    UserInputBloc userInputBloc(logParsePlanObserver, repository);
+    AppConfigBloc appConfigBloc;
+    ThemeController::instance().attach(appConfigBloc);
+    AppStartBloc appStartBloc(AppStartRepository([] { return SpStorage::instance().initSp(); },
+                                                 parser.value(configDirOption).toStdString()));
+
+    Quorvane root(appConfigBloc, appStartBloc, userInputBloc, {.userId = parser.value(userOption), .date = parser.value(dateOption)});
+    WindowsAdapter::setSize(&root);
+    root.show();
+    root.activateWindow();
+    root.start();
+    const int code = app.exec();
+    ThemeController::instance().detach();
+    return code;
+}

@@ -1,0 +1,122 @@
+#include "ui/navigation/desk_navigation_rail.h"
+
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "ui/navigation/painted_icons.h"
+#include "ui/navigation/router.h"
+#include "ui/navigation/theme_model_switch_icon.h"
+#include "ui/navigation/unit_rail_navigation.h"
+#include "ui/navigation/user_input_view.h"
+
+namespace pellomar {
+
+namespace {
+
+QFrame* makeDivider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("railDivider"));
+    line->setFixedHeight(1);
+    return line;
+}
+
+class GearIcon : public QWidget {
+  public:
+    explicit GearIcon(QWidget* parent = nullptr) : QWidget(parent) { setFixedSize(24, 56); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        paintIcon(p, PaintedIcon::gear, QRectF(0, 16, 24, 24), ThemeController::instance().theme().primaryColor);
+    }
+};
+
+}  // namespace
+
+DeskNavigationRail::DeskNavigationRail(UserInputBloc& userInputBloc, AppConfigBloc& configBloc, Router& router,
+                                       DeskNavigationRailState::Scheduler scheduler, QWidget* parent)
+    : DragToMoveAreaNoDouble(nullptr, parent),
+      m_state(userInputBloc.logParsePlanObserver, router, std::move(scheduler)),
+      m_router(router),
+      m_holder(userInputBloc.logParsePlanObserver) {
+    setObjectName(QStringLiteral("deskNavigationRail"));
+    setFixedWidth(kWidth);
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 20, 0, 0);
+    layout->setSpacing(10);
+
+    m_form = new UserInputView(userInputBloc, this);
+    layout->addWidget(m_form);
+    auto* topDivider = makeDivider(this);
+    auto* topRow = new QHBoxLayout;
+    topRow->setContentsMargins(20, 0, 20, 0);
+    topRow->addWidget(topDivider);
+    layout->addLayout(topRow);
+
+    m_navigation = new UnitRailNavigation([this](ActionType type) { m_state.onAction(type); }, this);
+    layout->addWidget(m_navigation, 5);
+    layout->addStretch(1);
+
+    auto* bottomDivider = makeDivider(this);
+    auto* bottomDividerRow = new QHBoxLayout;
+    bottomDividerRow->setContentsMargins(20, 0, 20, 0);
+    bottomDividerRow->addWidget(bottomDivider);
+    layout->addLayout(bottomDividerRow);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(12);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addStretch(1);
+    m_settings = new FeedbackWidget(new GearIcon, 0.9, 150, [this] { m_state.onAction(ActionType::settings); }, this);
+    m_settings->setObjectName(QStringLiteral("settingsIcon"));
+    bottom->addWidget(m_settings);
+    m_themeSwitch = new ThemeModelSwitchIcon(configBloc, this);
+    bottom->addWidget(m_themeSwitch);
+    bottom->addStretch(1);
+    layout->addLayout(bottom);
+
+    for (PlanDicObserver* store : m_holder.allStores()) {
+        const auto id = store->addListener([this] {
+            m_state.onStoresChanged();
+            redraw();
+        });
+        m_listeners.emplace_back(store, id);
+    }
+    connect(&m_router, &Router::locationChanged, this, [this] { redraw(); });
+
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(2);
+    shadow->setOffset(1, 0);
+    setGraphicsEffect(shadow);
+    onThemeChanged(this, [this] { applyTheme(); });
+    applyTheme();
+    redraw();
+}
+
+DeskNavigationRail::~DeskNavigationRail() {
+    for (auto& [store, id] : m_listeners) store->removeListener(id);
+}
+
+void DeskNavigationRail::redraw() {
+    m_navigation->setEntries(m_state.deskNavBarMenus, m_state.activeIndex());
+    update();
+}
+
+void DeskNavigationRail::applyTheme() {
+    const Theme& theme = ThemeController::instance().theme();
+    const QColor background = theme.dark ? QColor::fromRgba(0xFF2C3036) : QColor(Qt::white);
+    setStyleSheet(QStringLiteral("#deskNavigationRail { background: %1; } #railDivider { background: %2; border: none; }")
+                      .arg(background.name(), theme.dividerColor.name()));
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) shadow->setColor(theme.dividerColor);
+    update();
+}
+
+void DeskNavigationRail::paintEvent(QPaintEvent* event) { DragToMoveAreaNoDouble::paintEvent(event); }
+
+}  // namespace pellomar

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vector>
+
+#include "app/logparse/bloc/user_input_bloc.h"
+#include "logparse/entity/observable.h"
+#include "ui/navigation/desk_navigation_rail_state.h"
+#include "ui/navigation/drag_to_move_area.h"
+#include "ui/navigation/shell_support.h"
+
+namespace pellomar {
+
+class Router;
+class UnitRailNavigation;
+class UserInputView;
+class ThemeModelSwitchIcon;
+
+// The rail on the left of the frame: the request form, one entry per client
+// app that has logs, the settings gear and the theme switch. Follows the six
+// stores and the router's location. Dragging the rail moves the window.
+class DeskNavigationRail : public DragToMoveAreaNoDouble {
+    Q_OBJECT
+  public:
+    static constexpr int kWidth = 130;
+
+    DeskNavigationRail(UserInputBloc& userInputBloc, AppConfigBloc& configBloc, Router& router,
+                       DeskNavigationRailState::Scheduler scheduler = {}, QWidget* parent = nullptr);
+    ~DeskNavigationRail() override;
+
+    DeskNavigationRailState& state() { return m_state; }
+    UnitRailNavigation* navigation() const { return m_navigation; }
+    UserInputView* userInputView() const { return m_form; }
+    QWidget* settingsIcon() const { return m_settings; }
+    ThemeModelSwitchIcon* themeSwitch() const { return m_themeSwitch; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void redraw();
+    void applyTheme();
+
+    DeskNavigationRailState m_state;
+    Router& m_router;
+    LogParsePlanObserver& m_holder;
+    std::vector<std::pair<PlanDicObserver*, Observable::ListenerId>> m_listeners;
+    UserInputView* m_form;
+    UnitRailNavigation* m_navigation;
+    QWidget* m_settings;
+    ThemeModelSwitchIcon* m_themeSwitch;
+};
+
+}  // namespace pellomar

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace pellomar {
+
+// Moves between the window's pages by path ("/log_parse_dv", "/setting", ...).
+// go() replaces the current location, push() puts a page on top of the
+// current one and pop() returns from it.
+class Navigator {
+  public:
+    virtual ~Navigator() = default;
+    virtual void go(const QString& path) = 0;
+    virtual void push(const QString& path) = 0;
+    virtual void pop() = 0;
+    virtual QString location() const = 0;
+};
+
+}  // namespace pellomar

@@ -1,0 +1,104 @@
+#include "ui/settings/language_setting_page.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "ui/settings/settings_common.h"
+#include "ui/settings/theme_model_setting.h"
+
+namespace pellomar {
+
+LanguageSettingPage::LanguageSettingPage(AppConfigBloc& bloc, QWidget* parent)
+    : QWidget(parent), m_bloc(bloc), m_title(new QLabel) {
+    setObjectName(QStringLiteral("languageSettingPage"));
+    m_title->setObjectName(QStringLiteral("languageSheetTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    QFont f = m_title->font();
+    f.setPointSize(16);
+    f.setBold(true);
+    m_title->setFont(f);
+    m_title->setContentsMargins(0, 14, 0, 10);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(0);
+    column->addWidget(m_title);
+    bool first = true;
+    for (Language language : languageSupport()) {
+        if (!first) column->addWidget(new SettingsDivider);
+        first = false;
+        auto* entry = new SettingEntryCheck([this, language] { m_bloc.switchLanguage(language); });
+        entry->setObjectName(QStringLiteral("languageEntry_") + languageLocaleName(language));
+        entry->setTitle(languageDisplayName(language));
+        m_entries.push_back(entry);
+        column->addWidget(entry);
+    }
+    m_listener = std::make_unique<BlocListener>(bloc, [this] { refresh(); });
+    connect(&ThemeController::instance(), &ThemeController::themeChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+LanguageSettingPage::~LanguageSettingPage() = default;
+
+void LanguageSettingPage::refresh() {
+    const AppConfigState& state = m_bloc.state();
+    m_title->setText(settingsTexts(state).languageSettingTitle);
+    setIconColor(m_title, ThemeController::instance().theme().listTextColor);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        m_entries[i]->setChecked(languageSupport()[i] == state.language);
+        m_entries[i]->applyTheme();
+    }
+    update();
+}
+
+void LanguageSettingPage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const QRectF r = rect();
+    path.addRoundedRect(r.adjusted(0, 0, 0, 16), 16, 16);  // rounded top corners only
+    p.fillPath(path, ThemeController::instance().theme().listTileColor);
+}
+
+BottomSheet::BottomSheet(QWidget* content, QWidget* host) : QWidget(host), m_content(content) {
+    setObjectName(QStringLiteral("bottomSheet"));
+    content->setParent(this);
+    host->installEventFilter(this);
+    place();
+    show();
+    raise();
+}
+
+void BottomSheet::place() {
+    QWidget* host = parentWidget();
+    setGeometry(host->rect());
+    const int h = m_content->sizeHint().height();
+    m_content->setGeometry(0, height() - h, width(), h);
+}
+
+bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BottomSheet::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(0x8A000000));
+}
+
+void BottomSheet::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    // Taps on the sheet itself reach its entries; only the scrim closes it.
+    if (event->button() == Qt::LeftButton && !m_content->geometry().contains(event->position().toPoint()))
+        deleteLater();
+}
+
+BottomSheet* showLanguageSheet(QWidget* host, AppConfigBloc& bloc) {
+    QWidget* window = host->window();
+    return new BottomSheet(new LanguageSettingPage(bloc), window);
+}
+
+}  // namespace pellomar

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "app/settings/app_config.h"
+
+class QLabel;
+
+namespace pellomar {
+
+class BlocListener;
+class SettingEntryCheck;
+
+// The language sheet's content: the title and one entry per Language in
+// declaration order, a check mark on the current one. A tap switches the
+// language; the sheet stays open and follows at once.
+class LanguageSettingPage : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit LanguageSettingPage(AppConfigBloc& bloc, QWidget* parent = nullptr);
+    ~LanguageSettingPage() override;
+
+    QLabel* titleLabel() const { return m_title; }
+    // The entries of the list (LanguageSetting), zh_CN then en_US.
+    const std::vector<SettingEntryCheck*>& entries() const { return m_entries; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void refresh();
+
+    AppConfigBloc& m_bloc;
+    QLabel* m_title;
+    std::vector<SettingEntryCheck*> m_entries;
+    std::unique_ptr<BlocListener> m_listener;
+};
+
+// A sheet shown from the bottom of a window over a dimmed scrim; a tap on
+// the scrim outside the sheet closes it.
+class BottomSheet : public QWidget {
+    Q_OBJECT
+
+  public:
+    BottomSheet(QWidget* content, QWidget* host);
+    QWidget* content() const { return m_content; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void place();
+
+    QWidget* m_content;
+};
+
+// Opens the language sheet over `host`'s window; returns the sheet.
+BottomSheet* showLanguageSheet(QWidget* host, AppConfigBloc& bloc);
+
+}  // namespace pellomar

@@ -1,0 +1,72 @@
+#pragma once
+
+// The main settings page ("/settings") and, for whoever builds the routes,
+// the three pages pushed from it.
+
+#include <QWidget>
+#include <memory>
+
+#include "app/settings/app_config.h"
+#include "ui/navigation/navigator.h"
+#include "ui/settings/font_setting_page.h"
+#include "ui/settings/language_setting_page.h"
+#include "ui/settings/theme_color_setting_page.h"
+#include "ui/settings/theme_model_setting.h"
+
+class QLabel;
+
+namespace pellomar {
+
+class BlocListener;
+class SettingEntry;
+class SettingsTitleBar;
+struct Theme;
+
+// What the main settings page shows for a settings value.
+struct SettingPageState {
+    QString title;
+    QString darkModeTitle;
+    QString darkModeSubtitle;
+    QString themeColorTitle;
+    QString themeColorSubtitle;
+    QColor themeColorSubtitleColor;
+    QString fontTitle;
+    QString fontSubtitle;
+    QString languageTitle;
+    QString languageSubtitle;
+
+    static SettingPageState from(const AppConfigState& state);
+};
+
+// The main settings page: dark mode, theme colour, font and language
+// entries. The whole page moves the window when dragged.
+class SettingPage : public QWidget {
+    Q_OBJECT
+
+  public:
+    SettingPage(AppConfigBloc& bloc, Navigator& navigator, QWidget* parent = nullptr);
+    ~SettingPage() override;
+
+    SettingsTitleBar* titleBar() const { return m_titleBar; }
+    SettingEntry* darkModeEntry() const { return m_darkMode; }
+    SettingEntry* themeColorEntry() const { return m_themeColor; }
+    SettingEntry* fontEntry() const { return m_font; }
+    // LanguageSwitchTile: opens the language sheet.
+    SettingEntry* languageEntry() const { return m_language; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void refresh();
+
+    AppConfigBloc& m_bloc;
+    SettingsTitleBar* m_titleBar;
+    SettingEntry* m_darkMode;
+    SettingEntry* m_themeColor;
+    SettingEntry* m_font;
+    SettingEntry* m_language;
+    std::unique_ptr<BlocListener> m_listener;
+};
+
+}  // namespace pellomar

@@ -1,0 +1,218 @@
+#include "ui/theme/theme.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QWidget>
+
+#include "ui/l10n/app_localizations.h"
+
+namespace pellomar {
+
+double px1() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double ratio = screen ? screen->devicePixelRatio() : 1.0;
+    return ratio > 0 ? 1.0 / ratio : 1.0;
+}
+
+PageTransitionKind platformPageTransition() {
+#if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
+    return PageTransitionKind::slide;
+#else
+    return PageTransitionKind::fade;
+#endif
+}
+
+namespace {
+QString themeFontFamily(const AppConfigState& state) {
+    return state.fontFamily == QLatin1String(kLocalFontFamily) ? QString() : state.fontFamily;
+}
+}  // namespace
+
+Theme buildLightTheme(const AppConfigState& state) {
+    Theme t;
+    t.dark = false;
+    t.fontFamily = themeFontFamily(state);
+    t.primaryColor = themeColorPrimary(state.themeColor);
+    t.secondaryColor = t.primaryColor;
+    t.pageBackground = QColor::fromRgba(0xFFF3F4F6);
+    t.listTileColor = QColor::fromRgba(0xFFFFFFFF);
+    t.listTextColor = QColor::fromRgba(0xFF000000);  // the toolkit's default text colour
+    t.dividerColor = QColor::fromRgba(0xFFDEE0E2);
+    t.dividerThickness = px1();
+    t.dividerSpace = px1();
+    t.titleBarBackground = QColor::fromRgba(0xFFFFFFFF);
+    t.titleBarText = QColor::fromRgba(0xFF000000);
+    t.titleBarIconColor = QColor::fromRgba(0xFF000000);
+    t.chipHorizontalPadding = 10;
+    t.tabBarDivider = false;
+    t.tabBarRipple = false;
+    t.bottomBarBackground = QColor::fromRgba(0xFFFFFFFF);
+    t.pageTransition = platformPageTransition();
+    return t;
+}
+
+Theme buildDarkTheme(const AppConfigState& state) {
+    Theme t;
+    t.dark = true;
+    t.fontFamily = themeFontFamily(state);
+    // The theme colour only tints the light theme.
+    t.primaryColor = QColor::fromRgba(0xFF4699FB);
+    t.secondaryColor = t.primaryColor;
+    t.pageBackground = QColor::fromRgba(0xFF010201);
+    t.listTileColor = QColor::fromRgba(0xFF181818);
+    t.listTextColor = QColor::fromRgba(0xFFD6D6D6);
+    t.dividerColor = QColor::fromRgba(0xFF2F2F2F);
+    t.dividerThickness = px1();
+    t.dividerSpace = px1();
+    t.titleBarBackground = QColor::fromRgba(0xFF181818);
+    t.titleBarText = QColor::fromRgba(0xFFCCCCCC);
+    t.titleBarIconColor = QColor::fromRgba(0xFFCCCCCC);
+    t.chipHorizontalPadding = -1;
+    t.tabBarDivider = false;
+    t.tabBarRipple = true;
+    t.floatingButtonBackground = QColor::fromRgba(0xFF4699FB);
+    t.floatingButtonForeground = QColor::fromRgba(0xFFFFFFFF);
+    t.bottomBarBackground = QColor::fromRgba(0xFF181818);
+    t.bottomBarSelected = QColor::fromRgba(0xFF4699FB);
+    t.pageTransition = platformPageTransition();
+    return t;
+}
+
+QPalette Theme::palette() const {
+    QPalette p;
+    p.setColor(QPalette::Window, pageBackground);
+    p.setColor(QPalette::Base, listTileColor);
+    p.setColor(QPalette::AlternateBase, pageBackground);
+    p.setColor(QPalette::Button, listTileColor);
+    p.setColor(QPalette::WindowText, listTextColor);
+    p.setColor(QPalette::Text, listTextColor);
+    p.setColor(QPalette::ButtonText, listTextColor);
+    p.setColor(QPalette::Highlight, primaryColor);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, primaryColor);
+    p.setColor(QPalette::Mid, dividerColor);
+    p.setColor(QPalette::PlaceholderText, dark ? QColor(0xFF8A8A8A) : QColor(0xFF9E9E9E));
+    return p;
+}
+
+// ---- ThemeController ----
+
+ThemeController& ThemeController::instance() {
+    static ThemeController* controller = new ThemeController;  // lives to the end of the process
+    return *controller;
+}
+
+ThemeController::ThemeController() {
+    m_light = buildLightTheme(m_settings);
+    m_dark = buildDarkTheme(m_settings);
+    m_theme = m_light;
+    m_systemDark = [this] {
+        const QColor window = m_systemPalette.color(QPalette::Window);
+        const QColor text = m_systemPalette.color(QPalette::WindowText);
+        return window.lightness() < text.lightness();
+    };
+}
+
+void ThemeController::attach(AppConfigBloc& bloc) {
+    detach();
+    if (!m_paletteCaptured && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        m_systemPalette = QGuiApplication::palette();
+        m_paletteCaptured = true;
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    m_systemIsDark = m_systemDark ? m_systemDark() : false;
+    m_bloc = &bloc;
+    m_listener = bloc.addListener([this] { rebuild(true); });
+    rebuild(false);
+}
+
+void ThemeController::detach() {
+    if (m_bloc) m_bloc->removeListener(m_listener);
+    m_bloc = nullptr;
+    m_listener = 0;
+}
+
+void ThemeController::setSystemDarkProbe(std::function<bool()> probe) {
+    m_systemDark = std::move(probe);
+    refreshSystemScheme();
+}
+
+void ThemeController::refreshSystemScheme() {
+    const bool dark = m_systemDark ? m_systemDark() : false;
+    if (dark == m_systemIsDark) return;
+    m_systemIsDark = dark;
+    if (m_bloc) rebuild(true);
+}
+
+bool ThemeController::eventFilter(QObject* watched, QEvent* event) {
+    // The platform announces a new system look with ThemeChange.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ThemeChange && !m_applying)
+        refreshSystemScheme();
+    return QObject::eventFilter(watched, event);
+}
+
+void ThemeController::rebuild(bool animate) {
+    if (m_bloc) m_settings = m_bloc->state();
+    m_light = buildLightTheme(m_settings);
+    m_dark = buildDarkTheme(m_settings);
+    const bool dark = m_settings.themeMode == ThemeModeSetting::dark ||
+                      (m_settings.themeMode == ThemeModeSetting::system && m_systemIsDark);
+    const Theme& next = dark ? m_dark : m_light;
+    const bool lookChanged = next.dark != m_theme.dark || next.primaryColor != m_theme.primaryColor ||
+                             next.fontFamily != m_theme.fontFamily;
+    if (animate && lookChanged && m_crossFadeMs > 0 &&
+        qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isWindow() && w->windowType() != Qt::Popup &&
+                w->windowType() != Qt::ToolTip)
+                crossFade(w);
+    }
+    m_theme = next;
+    AppLocalizations::setLocale(languageLocale(m_settings.language));
+    applyToApplication();
+    emit themeChanged();
+}
+
+void ThemeController::applyToApplication() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    m_applying = true;
+    QApplication::setPalette(m_theme.palette());
+    QFont font = QApplication::font();
+    if (m_theme.fontFamily.isEmpty()) {
+        // "local": back to the platform's default font.
+        font.setFamilies({});
+        font.setFamily(QFont().defaultFamily());
+    } else {
+        // Chinese text falls back to the system's CJK font.
+        font.setFamilies({m_theme.fontFamily});
+    }
+    QApplication::setFont(font);
+    m_applying = false;
+}
+
+void ThemeController::crossFade(QWidget* window) {
+    if (!window || m_crossFadeMs <= 0 || window->size().isEmpty()) return;
+    auto* cover = new QLabel(window);
+    cover->setObjectName(QStringLiteral("themeCrossFade"));
+    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cover->setPixmap(window->grab());
+    cover->setGeometry(window->rect());
+    cover->show();
+    cover->raise();
+    auto* effect = new QGraphicsOpacityEffect(cover);
+    effect->setOpacity(1.0);
+    cover->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", cover);
+    fade->setDuration(m_crossFadeMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, cover, &QObject::deleteLater);
+    fade->start();
+}
+
+}  // namespace pellomar

@@ -1,0 +1,126 @@
+#pragma once
+
+// The light and dark themes built from the appearance settings, and the
+// controller that keeps the one in force (following the system's colour
+// scheme for the mode `system`) and the text table in step with them.
+
+#include <QColor>
+#include <QObject>
+#include <QPalette>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+#include "app/settings/app_config.h"
+
+class QWidget;
+
+namespace pellomar {
+
+enum class PageTransitionKind { fade, slide };
+
+// Named values screens use instead of fixed colours.
+struct Theme {
+    bool dark = false;
+    // Empty for "local": the toolkit's default font stays.
+    QString fontFamily;
+    QColor primaryColor;
+    QColor secondaryColor;
+    QColor pageBackground;
+    QColor listTileColor;
+    QColor listTextColor;
+    QColor dividerColor;
+    qreal dividerThickness = 1;  // one physical pixel
+    qreal dividerSpace = 1;      // one physical pixel of space with it
+    QColor titleBarBackground;
+    QColor titleBarText;
+    QColor titleBarIconColor;
+    int titleBarFontPointSize = 16;
+    bool titleBarBold = true;
+    bool titleBarShadow = false;
+    // Inner space of chips left and right; negative: the toolkit's default.
+    qreal chipHorizontalPadding = -1;
+    bool tabBarDivider = false;
+    bool tabBarRipple = true;
+    QColor floatingButtonBackground;  // invalid: the toolkit's default
+    QColor floatingButtonForeground;
+    QColor bottomBarBackground;
+    QColor bottomBarSelected;  // invalid: the toolkit's default
+    PageTransitionKind pageTransition = PageTransitionKind::fade;
+
+    // The same values as a palette for the plain widgets.
+    QPalette palette() const;
+};
+
+// One physical pixel in device-independent units: 1 / the screen's device
+// pixel ratio (1 without a screen).
+double px1();
+
+// The page transition of this platform: fade on the desktop, slide on mobile.
+PageTransitionKind platformPageTransition();
+
+Theme buildLightTheme(const AppConfigState& state);
+Theme buildDarkTheme(const AppConfigState& state);
+
+// The theme in force for the whole window.
+class ThemeController : public QObject {
+    Q_OBJECT
+
+  public:
+    static ThemeController& instance();
+
+    // Follows the settings from now on (replacing an earlier holder) and
+    // applies the current ones at once.
+    void attach(AppConfigBloc& bloc);
+    void detach();
+
+    const Theme& theme() const { return m_theme; }
+    bool isDark() const { return m_theme.dark; }
+    const AppConfigState& settings() const { return m_settings; }
+    // Both themes as last built.
+    const Theme& lightTheme() const { return m_light; }
+    const Theme& darkTheme() const { return m_dark; }
+
+    // Whether the system is in dark mode (used for the mode `system`). Qt 6.4
+    // has no public colour-scheme query, so the default probe reads the
+    // palette the platform gave the application before ours replaced it.
+    // Tests and platform hooks may put in their own.
+    void setSystemDarkProbe(std::function<bool()> probe);
+    // Asks the probe again (on a system theme change) and applies the result.
+    void refreshSystemScheme();
+
+    // Whether a change of theme cross-fades the visible windows, and over how
+    // long (200 ms; 0 switches at once).
+    void setCrossFadeDurationMs(int ms) { m_crossFadeMs = ms; }
+    int crossFadeDurationMs() const { return m_crossFadeMs; }
+    // Grabs the window's current look and fades it out over the new one.
+    void crossFade(QWidget* window);
+
+    static double px1() { return pellomar::px1(); }
+
+  signals:
+    void themeChanged();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    ThemeController();
+    void rebuild(bool animate);
+    void applyToApplication();
+
+    AppConfigBloc* m_bloc = nullptr;
+    Observable::ListenerId m_listener = 0;
+    AppConfigState m_settings;
+    Theme m_light;
+    Theme m_dark;
+    Theme m_theme;
+    std::function<bool()> m_systemDark;
+    bool m_systemIsDark = false;
+    bool m_paletteCaptured = false;
+    QPalette m_systemPalette;
+    int m_crossFadeMs = 200;
+    bool m_applying = false;
+};
+
+}  // namespace pellomar
