@@ -54,6 +54,21 @@ void ScreenshotTest::frameAfterStartUp() {
     // The rail's background tells the themes apart.
     const QColor rail = image.pixelColor(60, 300);
     QCOMPARE(rail.lightness() < 128, dark);
+    // The settings gear is actually drawn (effects nested in effects once
+    // left it blank): some of its pixels carry the primary colour.
+    auto* gear = root.findChild<QWidget*>(QStringLiteral("settingsIcon"));
+    QVERIFY(gear);
+    const QRect area(gear->mapTo(&root, QPoint(0, 0)), gear->size());
+    const QColor primary = ThemeController::instance().theme().primaryColor;
+    int primaryPixels = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - primary.red()) < 40 && std::abs(c.green() - primary.green()) < 40 &&
+                std::abs(c.blue() - primary.blue()) < 40)
+                ++primaryPixels;
+        }
+    QVERIFY2(primaryPixels > 20, qPrintable(QString::number(primaryPixels)));
     ThemeController::instance().detach();
 }
 

@@ -1,7 +1,6 @@
 #include "ui/navigation/desk_navigation_rail.h"
 
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -90,10 +89,6 @@ DeskNavigationRail::DeskNavigationRail(UserInputBloc& userInputBloc, AppConfigBl
     }
     connect(&m_router, &Router::locationChanged, this, [this] { redraw(); });
 
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(2);
-    shadow->setOffset(1, 0);
-    setGraphicsEffect(shadow);
     onThemeChanged(this, [this] { applyTheme(); });
     applyTheme();
     redraw();
@@ -113,10 +108,19 @@ void DeskNavigationRail::applyTheme() {
     const QColor background = theme.dark ? QColor::fromRgba(0xFF2C3036) : QColor(Qt::white);
     setStyleSheet(QStringLiteral("#deskNavigationRail { background: %1; } #railDivider { background: %2; border: none; }")
                       .arg(background.name(), theme.dividerColor.name()));
-    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) shadow->setColor(theme.dividerColor);
     update();
 }
 
-void DeskNavigationRail::paintEvent(QPaintEvent* event) { DragToMoveAreaNoDouble::paintEvent(event); }
+void DeskNavigationRail::paintEvent(QPaintEvent* event) {
+    DragToMoveAreaNoDouble::paintEvent(event);
+    // The soft shadow along the right edge, painted: a graphics effect on the
+    // rail would stop the press feedback of the settings icon (itself an
+    // effect) from being drawn.
+    QPainter painter(this);
+    QColor edge = ThemeController::instance().theme().dividerColor;
+    painter.fillRect(QRectF(width() - 1, 0, 1, height()), edge);
+    edge.setAlphaF(edge.alphaF() * 0.5);
+    painter.fillRect(QRectF(width() - 2, 0, 1, height()), edge);
+}
 
 }  // namespace pellomar
