@@ -7,23 +7,17 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from checks import Checks  # noqa: E402
+
 CLI = sys.argv[1]
 FIXTURES = sys.argv[2]
 CONFIG = os.path.join(FIXTURES, "config")
 ENV = dict(os.environ, TZ="Asia/Shanghai")
 ENV.pop("PELLOMAR_DEBUG", None)
 
-passed = 0
-failed = 0
-
-
-def check(name, condition, detail=""):
-    global passed, failed
-    if condition:
-        passed += 1
-    else:
-        failed += 1
-        print(f"FAIL {name} {detail}")
+CHECKS = Checks()
+check = CHECKS.check
 
 
 def run(args, stdin=None, env=None):
@@ -181,5 +175,4 @@ with tempfile.TemporaryDirectory() as tmp:
         r = run(args)
         check(f"help {args}", r.returncode == 0 and b"usage: pellomar-cli" in r.stdout)
 
-print(f"{passed} passed, {failed} failed")
-sys.exit(1 if failed else 0)
+CHECKS.finish()

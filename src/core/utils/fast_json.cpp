@@ -451,6 +451,19 @@ void appendDisplayText(std::string& out, Value v) {
     }
 }
 
+void appendLenientText(std::string& out, Value v) {
+    if (v.isNothing()) return;
+    if (v.isString()) {
+        if (v.escaped()) {
+            out += v.text();
+        } else {
+            out += v.raw();
+        }
+    } else if (v.isNumber() || v.isBool()) {
+        appendDisplayText(out, v);
+    }
+}
+
 json::value toBoost(Value v, json::storage_ptr sp) {
     switch (v.kind()) {
         case Kind::Null: return json::value(nullptr, sp);

@@ -104,6 +104,14 @@ private:
 
 // Text forms shared with the boost-based helpers.
 void appendDisplayText(std::string& out, Value v);
+// What the lenient readers make of a value: a text as it stands (decoded),
+// numbers and booleans in their display text, anything else nothing.
+void appendLenientText(std::string& out, Value v);
+inline std::string lenientText(Value v) {
+    std::string s;
+    appendLenientText(s, v);
+    return s;
+}
 json::value toBoost(Value v, json::storage_ptr sp = {});
 
 template <class F>

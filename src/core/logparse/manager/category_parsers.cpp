@@ -34,17 +34,7 @@ std::string_view lenientString(Value map, std::string_view key, RecordContext& c
 }
 
 // The text of a lenient map member without keeping it (for nested JSON texts).
-std::string lenientStringValue(Value map, std::string_view key) {
-    Value v = map.find(key);
-    if (v.isNothing()) return {};
-    if (v.isString()) return v.text();
-    if (v.isNumber() || v.isBool()) {
-        std::string s;
-        fastjson::appendDisplayText(s, v);
-        return s;
-    }
-    return {};
-}
+std::string lenientStringValue(Value map, std::string_view key) { return fastjson::lenientText(map.find(key)); }
 
 std::int64_t lenientInt(Value v) {
     if (v.isNothing()) return 0;

@@ -233,16 +233,7 @@ std::size_t keyLengthAt(std::string_view line, std::size_t i) {
 
 void lenientInto(std::string& out, Value v) {
     out.clear();
-    if (v.isNothing()) return;
-    if (v.isString()) {
-        if (v.escaped()) {
-            out = v.text();
-        } else {
-            out.assign(v.raw());
-        }
-    } else if (v.isNumber() || v.isBool()) {
-        fastjson::appendDisplayText(out, v);
-    }
+    fastjson::appendLenientText(out, v);
 }
 
 void displayInto(std::string& out, Value v) {

@@ -12,19 +12,10 @@ std::string_view RecordContext::keep(fastjson::Value v) {
 }
 
 std::string_view RecordContext::lenientText(fastjson::Value v) {
-    if (v.isNothing()) return {};
-    switch (v.kind()) {
-        case fastjson::Kind::String: return keep(v);
-        case fastjson::Kind::Int:
-        case fastjson::Kind::UInt:
-        case fastjson::Kind::Real:
-        case fastjson::Kind::True:
-        case fastjson::Kind::False:
-            m_scratch.clear();
-            fastjson::appendDisplayText(m_scratch, v);
-            return copy(m_scratch);
-        default: return {};
-    }
+    if (v.isString()) return keep(v);  // as it stands, without a copy where possible
+    m_scratch.clear();
+    fastjson::appendLenientText(m_scratch, v);
+    return copy(m_scratch);
 }
 
 std::string_view RecordContext::attachmentText(fastjson::Value v) {
