@@ -45,7 +45,7 @@ class ThemeTest : public QObject {
         QCOMPARE(t.dividerColor.rgba(), 0xFFDEE0E2u);
         QCOMPARE(t.titleBarBackground.rgba(), 0xFFFFFFFFu);
         QCOMPARE(t.titleBarText.rgba(), 0xFF000000u);
-        QCOMPARE(t.titleBarFontPointSize, 16);
+        QCOMPARE(t.titleBarFontPixelSize, 16);
         QVERIFY(t.titleBarBold);
         QVERIFY(!t.titleBarShadow);
         QCOMPARE(t.chipHorizontalPadding, 10.0);

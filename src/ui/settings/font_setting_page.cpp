@@ -30,10 +30,10 @@ QColor FontCell::headerColor() const {
     return QColor::fromRgba(m_current ? 0x582196F3 : 0x589E9E9E);
 }
 
-QFont FontCell::cellFont(int pointSize) const {
+QFont FontCell::cellFont(int pixelSize) const {
     QFont f;  // the default font
     if (m_family != QLatin1String(kLocalFontFamily)) f.setFamilies({m_family});
-    f.setPointSize(pointSize);
+    f.setPixelSize(pixelSize);
     return f;
 }
 

@@ -26,7 +26,7 @@ class FontCell : public QWidget {
     bool isCurrent() const { return m_current; }
     QColor headerColor() const;
     // The font the tile draws in: the family, or the default one for "local".
-    QFont cellFont(int pointSize) const;
+    QFont cellFont(int pixelSize) const;
     static QString sampleText() { return QStringLiteral("Pellomar\n@tarsel"); }
     QSize sizeHint() const override { return {150, 130}; }
 

@@ -17,8 +17,8 @@ LanguageSettingPage::LanguageSettingPage(AppConfigBloc& bloc, QWidget* parent)
     setObjectName(QStringLiteral("languageSettingPage"));
     m_title->setObjectName(QStringLiteral("languageSheetTitle"));
     m_title->setAlignment(Qt::AlignCenter);
-    QFont f = m_title->font();
-    f.setPointSize(16);
+    QFont f;  // sizes only: the family follows the window
+    f.setPixelSize(16);
     f.setBold(true);
     m_title->setFont(f);
     m_title->setContentsMargins(0, 14, 0, 10);

@@ -50,11 +50,11 @@ SettingEntry::SettingEntry(char16_t icon, std::function<void()> onTap, QWidget* 
       m_onTap(std::move(onTap)) {
     m_title->setObjectName(QStringLiteral("entryTitle"));
     m_subtitle->setObjectName(QStringLiteral("entrySubtitle"));
-    QFont titleFont = m_title->font();
-    titleFont.setPointSize(16);
+    QFont titleFont;  // sizes only: the family follows the window
+    titleFont.setPixelSize(16);
     m_title->setFont(titleFont);
-    QFont subFont = m_subtitle->font();
-    subFont.setPointSize(12);
+    QFont subFont;  // sizes only: the family follows the window
+    subFont.setPixelSize(12);
     m_subtitle->setFont(subFont);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -114,8 +114,8 @@ SettingsTitleBar::SettingsTitleBar(std::function<void()> onBack, QWidget* parent
     m_back->installEventFilter(this);
     m_title->setObjectName(QStringLiteral("settingsTitle"));
     m_title->setAlignment(Qt::AlignCenter);
-    QFont f = m_title->font();
-    f.setPointSize(16);
+    QFont f;  // sizes only: the family follows the window
+    f.setPixelSize(16);
     f.setBold(true);
     m_title->setFont(f);
     setFixedHeight(56);

@@ -34,7 +34,7 @@ class SettingsDivider : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A list entry: leading icon, title (16 pt), subtitle (12 pt), trailing
+// A list entry: leading icon, title (16 px), subtitle (12 px), trailing
 // chevron; both icons in the primary colour. A tap runs the action.
 class SettingEntry : public QWidget {
     Q_OBJECT

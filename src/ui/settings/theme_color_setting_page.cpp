@@ -51,7 +51,7 @@ void ThemeColorTile::paintEvent(QPaintEvent*) {
     p.fillPath(headerPath.intersected(clip), headerColor());
     p.setPen(Qt::white);
     QFont small = font();
-    small.setPointSize(10);
+    small.setPixelSize(10);
     p.setFont(small);
     p.drawText(header, Qt::AlignCenter, headerText());
     if (m_current) {
@@ -69,7 +69,7 @@ void ThemeColorTile::paintEvent(QPaintEvent*) {
     bodyPath.addRoundedRect(body, kRadius, kRadius);
     p.fillPath(bodyPath, gradient);
     QFont big = font();
-    big.setPointSize(18);
+    big.setPixelSize(18);
     big.setBold(true);
     p.setFont(big);
     p.setPen(Qt::white);

@@ -33,8 +33,8 @@ SettingEntryCheck::SettingEntryCheck(std::function<void()> onTap, QWidget* paren
       m_onTap(std::move(onTap)) {
     m_title->setObjectName(QStringLiteral("checkEntryTitle"));
     m_check->setObjectName(QStringLiteral("checkMark"));
-    QFont f = m_title->font();
-    f.setPointSize(16);
+    QFont f;  // sizes only: the family follows the window
+    f.setPixelSize(16);
     m_title->setFont(f);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
@@ -88,12 +88,12 @@ ThemeModelSetting::ThemeModelSetting(AppConfigBloc& bloc, Navigator& navigator, 
     m_switch = new BrennSwitchListTile(QString(), QString(), false, [this](bool on) {
         m_bloc.changeThemeMode(ThemeModelSettingState::modeForSwitch(on));
     });
-    QFont bold = m_switch->titleLabel()->font();
-    bold.setPointSize(16);
+    QFont bold;  // sizes only: the family follows the window
+    bold.setPixelSize(16);
     bold.setBold(true);
     m_switch->titleLabel()->setFont(bold);
-    QFont small = m_switch->subtitleLabel()->font();
-    small.setPointSize(12);
+    QFont small;  // sizes only: the family follows the window
+    small.setPixelSize(12);
     m_switch->subtitleLabel()->setFont(small);
     m_switch->setAttribute(Qt::WA_StyledBackground);
     m_heading = new QLabel;

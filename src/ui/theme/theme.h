@@ -35,7 +35,7 @@ struct Theme {
     QColor titleBarBackground;
     QColor titleBarText;
     QColor titleBarIconColor;
-    int titleBarFontPointSize = 16;
+    int titleBarFontPixelSize = 16;
     bool titleBarBold = true;
     bool titleBarShadow = false;
     // Inner space of chips left and right; negative: the toolkit's default.

@@ -29,6 +29,7 @@ void PlanDicObserver::clearAllData() {
     planHeartDic.clear();
     downloadReceived = 0;
     downloadTotal = -1;
+    markContentChanged();
 }
 
 const LogItemArr& PlanDicObserver::httpStringArr() const {

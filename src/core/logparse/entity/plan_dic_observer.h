@@ -50,6 +50,11 @@ public:
     // received and the announced total (-1 when the server gave none).
     std::int64_t downloadReceived = 0;
     std::int64_t downloadTotal = -1;
+    // Moves when the content changes: a decode result applied, or the store
+    // cleared. Progress and the isParsing flag leave it alone, so listeners
+    // can tell a content change from a progress tick.
+    std::uint64_t contentRevision = 0;
+    void markContentChanged() { ++contentRevision; }
 
     std::string_view logTextView() const { return textOf(logText); }
 

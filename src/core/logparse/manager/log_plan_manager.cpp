@@ -604,6 +604,7 @@ void applyDecodeResult(PlanDicObserver& store, PlatformDecodeResult& result, Cli
         store.tipStatus = 2;
         store.tipString = "未匹配到日志数据";
     }
+    store.markContentChanged();
 }
 
 void decodePlatformInto(LogPlatform platform, const SharedText& text, std::string_view userId, PlanDicObserver& dv,
