@@ -83,12 +83,7 @@ void sessionListFirstBuild(benchmark::State& state, LogPlatform platform) {
     }
     loadConfiguration();
     static pellomar::LogParsePlanObserver holder;
-    auto stores = platform == LogPlatform::iOS
-                      ? std::vector<pellomar::PlanDicObserver*>{&holder.planDicObserverIOS, &holder.planDicObserverIOSSl,
-                                                                &holder.planDicObserverIOSBk}
-                      : std::vector<pellomar::PlanDicObserver*>{&holder.planDicObserverAndriod,
-                                                                &holder.planDicObserverAndriodSl,
-                                                                &holder.planDicObserverAndriodBk};
+    auto stores = holder.storesOf(platform);
     pellomar::decodePlatformInto(platform, text, benchUser(), *stores[0], *stores[1], *stores[2]);
     const char* title = platform == LogPlatform::iOS ? "iOS" : "Android";
     for (auto _ : state) {

@@ -121,7 +121,7 @@ int runAnalyze(const std::vector<std::string>& argv) {
 
     JsonOut out(stdout);
     const char* keys[3] = {"dv", "sl", "bk"};
-    auto stores = platformStores(holder, input.platform);
+    auto stores = holder.storesOf(input.platform);
     const char* title = input.platform == LogPlatform::iOS ? "iOS" : "Android";
     out.buf() += '{';
     for (std::size_t i = 0; i < 3; ++i) {

@@ -37,15 +37,9 @@ SharedText readBody(const std::string& file) {
     return decodeBody(std::move(raw));
 }
 
-std::vector<PlanDicObserver*> platformStores(LogParsePlanObserver& holder, LogPlatform platform) {
-    if (platform == LogPlatform::iOS)
-        return {&holder.planDicObserverIOS, &holder.planDicObserverIOSSl, &holder.planDicObserverIOSBk};
-    return {&holder.planDicObserverAndriod, &holder.planDicObserverAndriodSl, &holder.planDicObserverAndriodBk};
-}
-
 void decodeIntoStores(LogParsePlanObserver& holder, LogPlatform platform, const std::string& userId,
                       const SharedText& text) {
-    auto stores = platformStores(holder, platform);
+    auto stores = holder.storesOf(platform);
     for (auto* s : stores) s->resetObserverInfo();
     for (auto* s : stores) s->showObserverLoading();
     for (auto* s : stores) s->userId = userId;
@@ -93,7 +87,7 @@ int runDecode(const std::vector<std::string>& argv) {
     JsonOut out(stdout);
     std::string& o = out.buf();
     const char* keys[3] = {"dv", "sl", "bk"};
-    auto stores = platformStores(holder, input.platform);
+    auto stores = holder.storesOf(input.platform);
     o += '{';
     for (int i = 0; i < 3; ++i) {
         if (i) o += ',';

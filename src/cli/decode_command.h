@@ -35,9 +35,4 @@ SharedText readBody(const std::string& file);
 void decodeIntoStores(LogParsePlanObserver& holder, LogPlatform platform, const std::string& userId,
                       const SharedText& text);
 
-// The platform's stores in DV, SL, BK order.
-std::vector<PlanDicObserver*> platformStores(LogParsePlanObserver& holder, LogPlatform platform);
-
-
-
 }  // namespace pellomar::cli

@@ -34,7 +34,7 @@ int runExport(const std::vector<std::string>& argv) {
     SharedText text = readInput(input.file);
     static LogParsePlanObserver holder;
     decodeIntoStores(holder, input.platform, input.userId, text);
-    auto stores = platformStores(holder, input.platform);
+    auto stores = holder.storesOf(input.platform);
     PlanDicObserver& store = *stores[app == "dv" ? 0 : app == "sl" ? 1 : 2];
 
     DirectoryExportPlatform platform(outDir);

@@ -45,7 +45,8 @@ const char* kFetchHelp =
 
 // Results or a message, and no decode running.
 bool finished(const PlanDicObserver& store) {
-    return (store.tipStatus == 1 || store.tipStatus == 2) && !store.isParsing;
+    return (store.tipStatus == TipStatus::results || store.tipStatus == TipStatus::message) &&
+           !store.isParsing;
 }
 
 bool allFinished(LogParsePlanObserver& holder) {

@@ -76,7 +76,7 @@ void writeStore(JsonOut& out, const PlanDicObserver& store) {
     std::string& o = out.buf();
     o += '{';
     key(o, "tipStatus");
-    o += std::to_string(store.tipStatus);
+    o += std::to_string(toInt(store.tipStatus));
     o += ',';
     field(o, "tipString", store.tipString);
     boolField(o, "parseStarted", store.parseStarted);
@@ -130,7 +130,7 @@ void writeStoreSummary(JsonOut& out, const PlanDicObserver& store) {
     }
     o += '{';
     key(o, "tipStatus");
-    o += std::to_string(store.tipStatus);
+    o += std::to_string(toInt(store.tipStatus));
     o += ',';
     key(o, "sessions");
     stringArray(o, sessions);

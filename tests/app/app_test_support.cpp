@@ -13,7 +13,8 @@ void useTimeZone(const char* tz) {
 }
 
 bool storeFinished(const PlanDicObserver& store) {
-    return (store.tipStatus == 1 || store.tipStatus == 2) && !store.isParsing;
+    return (store.tipStatus == TipStatus::results || store.tipStatus == TipStatus::message) &&
+           !store.isParsing;
 }
 
 bool allFinished(LogParsePlanObserver& holder) {
@@ -24,7 +25,7 @@ bool allFinished(LogParsePlanObserver& holder) {
 
 std::string dumpStore(const PlanDicObserver& store) {
     std::string out =
-        std::to_string(store.tipStatus) + " " + store.tipString + " user=" + store.userId + "\n";
+        std::to_string(toInt(store.tipStatus)) + " " + store.tipString + " user=" + store.userId + "\n";
     for (const auto& l : store.deviceInfoArr) out += l + "\n";
     for (const auto& [session, folders] : store.planDic)
         for (const auto& [folder, list] : folders)

@@ -131,7 +131,7 @@ class FetchFlowTest : public QObject {
         for (int i = 0; i < 3; ++i) {
             expected[i]->userId = user.toStdString();
             const PlanDicObserver& store = *got[i];
-            QCOMPARE(store.tipStatus, 1);
+            QCOMPARE(store.tipStatus, TipStatus::results);
             QVERIFY(store.parseStarted);
             QVERIFY(!store.isParsing);
             const std::string g = test::dumpStore(store);
@@ -196,7 +196,7 @@ class FetchFlowTest : public QObject {
         LogParsePlanObserver holder;
         UserLogParseRepository repository(options());
         repository.getLogData(holder, user.toStdString(), date.toStdString());
-        for (auto* s : holder.allStores()) QCOMPARE(s->tipStatus, 0);
+        for (auto* s : holder.allStores()) QCOMPARE(s->tipStatus, TipStatus::loading);
         QTRY_VERIFY_WITH_TIMEOUT(test::allFinished(holder), kFlowTimeoutMs);
 
         for (LogPlatform platform : {LogPlatform::iOS, LogPlatform::Android}) {
@@ -219,7 +219,7 @@ class FetchFlowTest : public QObject {
             QString finals;
             for (LogPlatform p : {LogPlatform::iOS, LogPlatform::Android}) {
                 auto stores = storesOfPlatform(holder, p);
-                if (test::storeFinished(*stores[0]) && stores[0]->tipStatus == 1)
+                if (test::storeFinished(*stores[0]) && stores[0]->tipStatus == TipStatus::results)
                     finals += p == LogPlatform::iOS ? "I" : "A";
             }
             events << "holder" + finals;
@@ -231,8 +231,9 @@ class FetchFlowTest : public QObject {
             PlanDicObserver* s = stores[i];
             s->addListener([&, s, i] {
                 events << kStoreNames[i];
-                if (s->tipStatus == 0 && s->isParsing) sawParsing = true;
-                if (s->tipStatus == 0 && s->downloadReceived > 0 && s->downloadTotal >= s->downloadReceived)
+                if (s->tipStatus == TipStatus::loading && s->isParsing) sawParsing = true;
+                if (s->tipStatus == TipStatus::loading && s->downloadReceived > 0 &&
+                    s->downloadTotal >= s->downloadReceived)
                     sawProgress = true;
             });
         }
@@ -320,7 +321,7 @@ class FetchFlowTest : public QObject {
         for (LogPlatform platform : {LogPlatform::iOS, LogPlatform::Android}) {
             const QString tip = platform == LogPlatform::iOS ? iosTip : androidTip;
             for (PlanDicObserver* s : storesOfPlatform(holder, platform)) {
-                QCOMPARE(s->tipStatus, 2);
+                QCOMPARE(s->tipStatus, TipStatus::message);
                 QCOMPARE(QString::fromStdString(s->tipString), tip);
                 QVERIFY(s->planDic.empty());
                 QVERIFY(!s->isParsing);
@@ -359,7 +360,7 @@ class FetchFlowTest : public QObject {
         UserLogParseRepository repository(options());
         repository.getLogData(holder, "20231234", "2024/03/15");
         for (auto* s : holder.allStores()) {
-            QCOMPARE(s->tipStatus, 2);
+            QCOMPARE(s->tipStatus, TipStatus::message);
             QCOMPARE(QString::fromStdString(s->tipString), QString("时间不合法，请检查！"));
         }
         QCoreApplication::processEvents();
@@ -446,7 +447,7 @@ class FetchFlowTest : public QObject {
         std::vector<std::pair<std::int64_t, std::int64_t>> notified;
         holder.planDicObserverIOSBk.addListener([&] {
             const auto& s = holder.planDicObserverIOSBk;
-            if (s.tipStatus == 0 && s.downloadReceived > 0)
+            if (s.tipStatus == TipStatus::loading && s.downloadReceived > 0)
                 notified.emplace_back(s.downloadReceived, s.downloadTotal);
         });
         repository.getLogData(holder, "faultStall", "20240315");
@@ -454,7 +455,7 @@ class FetchFlowTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(
             holder.planDicObserverIOS.downloadReceived == SampleLogService::kStallSentBytes, kFlowTimeoutMs);
         for (PlanDicObserver* s : storesOfPlatform(holder, LogPlatform::iOS)) {
-            QCOMPARE(s->tipStatus, 0);
+            QCOMPARE(s->tipStatus, TipStatus::loading);
             QCOMPARE(s->downloadReceived, SampleLogService::kStallSentBytes);
             QCOMPARE(s->downloadTotal, SampleLogService::kStallTotalBytes);
         }
@@ -503,7 +504,7 @@ class FetchFlowTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(held.load(), 2, kFlowTimeoutMs);
         for (auto* s : holder.allStores()) {
             QVERIFY(s->isParsing);
-            QCOMPARE(s->tipStatus, 0);
+            QCOMPARE(s->tipStatus, TipStatus::loading);
         }
 
         repository.getLogData(holder, "fault500", "20240315");
@@ -518,7 +519,7 @@ class FetchFlowTest : public QObject {
         QVERIFY(debug.hasLineStartingWith("dropped the Android decode of an older request"));
         QCOMPARE(repository.generation(holder), newer);
         for (auto* s : holder.allStores()) {
-            QCOMPARE(s->tipStatus, 2);
+            QCOMPARE(s->tipStatus, TipStatus::message);
             QCOMPARE(QString::fromStdString(s->tipString), QString("请求失败"));
             QVERIFY(s->planDic.empty());
             QVERIFY(s->userId.empty());
@@ -559,7 +560,7 @@ class FetchFlowTest : public QObject {
         form.dateText = "2024-03-15";
         form.onStartPressed();
         QVERIFY(bloc.state() == UserInputState(LogParseSuccessState{&holder}));
-        for (auto* s : holder.allStores()) QCOMPARE(s->tipStatus, 0);
+        for (auto* s : holder.allStores()) QCOMPARE(s->tipStatus, TipStatus::loading);
         QTRY_VERIFY_WITH_TIMEOUT(test::allFinished(holder), kFlowTimeoutMs);
         QCOMPARE(QString::fromStdString(holder.planDicObserverIOSBk.tipString), QString("日志解析异常"));
         QVERIFY(bloc.state() == UserInputState(LogParseSuccessState{&holder}));

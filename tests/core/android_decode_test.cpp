@@ -52,7 +52,7 @@ TEST_F(AndroidDecode, EmptyTextMatchesNothing) {
     test::DebugCapture debug;
     decode("");
     for (auto* s : {&dv(), &sl(), &bk()}) {
-        EXPECT_EQ(s->tipStatus, 2);
+        EXPECT_EQ(s->tipStatus, TipStatus::message);
         EXPECT_EQ(s->tipString, "未匹配到日志数据");
         EXPECT_TRUE(s->planDic.empty());
         EXPECT_TRUE(s->deviceInfoArr.empty());
@@ -68,7 +68,7 @@ TEST_F(AndroidDecode, EachAppFilesOnlyItsOwnEntriesAndCountsAll) {
     test::DebugCapture debug;
     decode(androidLine({entry("1305801", kUser, general()), entry("1005538", kUser, general()), entry("2201337", kUser, general())}));
     for (auto* s : {&dv(), &sl(), &bk()}) {
-        EXPECT_EQ(s->tipStatus, 1);
+        EXPECT_EQ(s->tipStatus, TipStatus::results);
         EXPECT_TRUE(s->parseStarted);
         EXPECT_EQ(test::recordCount(*s), 1u);
         EXPECT_EQ(s->logText, sharedText);
@@ -186,12 +186,12 @@ androidLine({R"({"appid":"1305801","userid":"u1","clits":"bad","data":{}})"});
     EXPECT_EQ(records(dv(), "other", "IRC").size(), 2u);
     EXPECT_TRUE(debug.contains("Dorvane 异常日志 "));
     EXPECT_TRUE(debug.contains("Dorvane logParse, Exception===============>"));
-    EXPECT_EQ(dv().tipStatus, 1);
+    EXPECT_EQ(dv().tipStatus, TipStatus::results);
 }
 
 TEST_F(AndroidDecode, FailureAfterTheUserMatchStillCountsAsMatched) {
     decode(androidLine({R"({"appid":"1005538","userid":"u1","clits":1,"data":{"devicename":5}})"}));
-    EXPECT_EQ(sl().tipStatus, 1);
+    EXPECT_EQ(sl().tipStatus, TipStatus::results);
     EXPECT_TRUE(sl().parseStarted);
     EXPECT_TRUE(sl().planDic.empty());
 }

@@ -46,7 +46,7 @@ protected:
 TEST_F(IOSDecode, EmptyTextLeavesLogTextUnchanged) {
     decode("");
     for (auto* s : {&dv(), &sl(), &bk()}) {
-        EXPECT_EQ(s->tipStatus, 2);
+        EXPECT_EQ(s->tipStatus, TipStatus::message);
         EXPECT_EQ(s->tipString, "未匹配到日志数据");
         EXPECT_EQ(s->logText, nullptr);
     }
@@ -56,7 +56,7 @@ TEST_F(IOSDecode, LinesThatAreNotArraysAreSkipped) {
     decode(entry("quality", kUser, "") + "\n[" + entry("quality", kUser, "") + "]\nnot json\n\n[1,\"x\"," +
            entry("quality", kUser, "") + "]");
     EXPECT_EQ(records(dv(), "other", "IRC").size(), 2u);
-    EXPECT_EQ(dv().tipStatus, 1);
+    EXPECT_EQ(dv().tipStatus, TipStatus::results);
     EXPECT_EQ(dv().logText, sharedText);
 }
 
@@ -80,7 +80,7 @@ TEST_F(IOSDecode, LabelRequiredExceptForSl) {
     EXPECT_EQ(records(sl(), "other", "other").size(), 1u);
     EXPECT_EQ(records(sl(), "other", "other")[0]->label, "");
     EXPECT_TRUE(dv().planDic.empty());
-    EXPECT_EQ(dv().tipStatus, 1);  // dropped after the user matched
+    EXPECT_EQ(dv().tipStatus, TipStatus::results);  // dropped after the user matched
 }
 
 std::string lifeCycle(const std::string& client, const std::string& label, const std::string& attachment) {

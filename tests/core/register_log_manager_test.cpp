@@ -120,5 +120,28 @@ TEST(RegisterConfig, StoresReferToTheirAppsConfigurationAndBkAndroidToSl) {
     EXPECT_EQ(holder.planDicObserverAndriodBk.configInfo, &r.slAndroidConfig);
 }
 
+TEST(RegisterConfig, ConfigurationOfEachAppAndPlatform) {
+    const auto& r = RegisterLogManager::registerManager();
+    const struct {
+        ClientApp app;
+        LogPlatform platform;
+        const LogParseConfigInfo* expected;
+    } cases[] = {
+        {ClientApp::DV, LogPlatform::iOS, &r.dvIOSConfig},
+        {ClientApp::DV, LogPlatform::Android, &r.dvAndroidConfig},
+        {ClientApp::SL, LogPlatform::iOS, &r.slIOSConfig},
+        {ClientApp::SL, LogPlatform::Android, &r.slAndroidConfig},
+        {ClientApp::BK, LogPlatform::iOS, &r.bkIOSConfig},
+        // There is no Belisk Android file: Strell Android labels those logs.
+        {ClientApp::BK, LogPlatform::Android, &r.slAndroidConfig},
+    };
+    LogParsePlanObserver holder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.app) * 2 + static_cast<int>(c.platform));
+        EXPECT_EQ(&r.configFor(c.app, c.platform), c.expected);
+        EXPECT_EQ(holder.store(c.app, c.platform).configInfo, c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace pellomar

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <vector>
+
 #include "logparse/entity/interact_data_manager.h"
 #include "logparse/entity/plan_dic_observer.h"
 
@@ -8,7 +14,7 @@ namespace {
 
 void fill(PlanDicObserver& s) {
     s.parseStarted = true;
-    s.tipStatus = 1;
+    s.tipStatus = TipStatus::results;
     s.isParsing = true;
     s.tipString = "x";
     s.logText = makeSharedText("log");
@@ -28,7 +34,7 @@ void fill(PlanDicObserver& s) {
 
 TEST(PlanDicObserverTest, FreshStoreShowsThePrompt) {
     PlanDicObserver s;
-    EXPECT_EQ(s.tipStatus, -1);
+    EXPECT_EQ(s.tipStatus, TipStatus::prompt);
     EXPECT_EQ(s.tipString, "");
     EXPECT_FALSE(s.parseStarted);
     EXPECT_EQ(s.otherDic(), nullptr);
@@ -41,9 +47,9 @@ TEST(PlanDicObserverTest, TipEmptiesTheStoreKeepsLongLivedFieldsAndNotifiesOnce)
     fill(s);
     int notified = 0;
     s.addListener([&] { ++notified; });
-    s.showObserverTipString("msg", 2);
+    s.showObserverTipString("msg", TipStatus::message);
     EXPECT_EQ(notified, 1);
-    EXPECT_EQ(s.tipStatus, 2);
+    EXPECT_EQ(s.tipStatus, TipStatus::message);
     EXPECT_EQ(s.tipString, "msg");
     EXPECT_FALSE(s.parseStarted);
     EXPECT_EQ(s.logText, nullptr);
@@ -61,13 +67,13 @@ TEST(PlanDicObserverTest, FixedTips) {
     struct Case {
         void (PlanDicObserver::*op)();
         const char* tip;
-        int status;
+        TipStatus status;
     } cases[] = {
-        {&PlanDicObserver::resetObserverInfo, "未查询到相关日志", -1},
-        {&PlanDicObserver::showObserverLoading, "未查询到相关日志", 0},
-        {&PlanDicObserver::showObserverInputUserId, "请输入用户ID", -1},
-        {&PlanDicObserver::showObserveNoResult, "未查询到相关日志", 2},
-        {&PlanDicObserver::showObserverCheckInputUserId, "请检查输入的用户的ID", 2},
+        {&PlanDicObserver::resetObserverInfo, "未查询到相关日志", TipStatus::prompt},
+        {&PlanDicObserver::showObserverLoading, "未查询到相关日志", TipStatus::loading},
+        {&PlanDicObserver::showObserverInputUserId, "请输入用户ID", TipStatus::prompt},
+        {&PlanDicObserver::showObserveNoResult, "未查询到相关日志", TipStatus::message},
+        {&PlanDicObserver::showObserverCheckInputUserId, "请检查输入的用户的ID", TipStatus::message},
     };
     for (const auto& c : cases) {
         PlanDicObserver s;
@@ -87,7 +93,7 @@ TEST(PlanDicObserverTest, ClearAllDataDoesNotNotify) {
     s.addListener([&] { ++notified; });
     s.clearAllData();
     EXPECT_EQ(notified, 0);
-    EXPECT_EQ(s.tipStatus, 1);
+    EXPECT_EQ(s.tipStatus, TipStatus::results);
 }
 
 TEST(PlanDicObserverTest, OtherBucketProperties) {
@@ -118,6 +124,68 @@ TEST(LogParsePlanObserverTest, SelectedAppGivesItsIOSStore) {
     EXPECT_EQ(toString(LogParsePlanObserverAppType::logParsePlanObserverAppTypeSl),
               "LogParsePlanObserverAppType.logParsePlanObserverAppTypeSl");
     EXPECT_EQ(holder.allStores().size(), 6u);
+}
+
+TEST(LogParsePlanObserverTest, StoreOfEachAppAndPlatform) {
+    using Member = PlanDicObserver LogParsePlanObserver::*;
+    const struct {
+        ClientApp app;
+        LogPlatform platform;
+        Member member;
+    } cases[] = {
+        {ClientApp::DV, LogPlatform::iOS, &LogParsePlanObserver::planDicObserverIOS},
+        {ClientApp::DV, LogPlatform::Android, &LogParsePlanObserver::planDicObserverAndriod},
+        {ClientApp::SL, LogPlatform::iOS, &LogParsePlanObserver::planDicObserverIOSSl},
+        {ClientApp::SL, LogPlatform::Android, &LogParsePlanObserver::planDicObserverAndriodSl},
+        {ClientApp::BK, LogPlatform::iOS, &LogParsePlanObserver::planDicObserverIOSBk},
+        {ClientApp::BK, LogPlatform::Android, &LogParsePlanObserver::planDicObserverAndriodBk},
+    };
+    LogParsePlanObserver holder;
+    const LogParsePlanObserver& readOnly = holder;
+    std::vector<PlanDicObserver*> expectedAll;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        PlanDicObserver* expected = &(holder.*cases[i].member);
+        EXPECT_EQ(&holder.store(cases[i].app, cases[i].platform), expected);
+        EXPECT_EQ(&readOnly.store(cases[i].app, cases[i].platform), expected);
+        expectedAll.push_back(expected);
+    }
+    // Each platform's stores in DV, SL, BK order; all six app by app.
+    using Three = std::array<PlanDicObserver*, 3>;
+    EXPECT_EQ(holder.storesOf(LogPlatform::iOS),
+              (Three{&holder.planDicObserverIOS, &holder.planDicObserverIOSSl, &holder.planDicObserverIOSBk}));
+    EXPECT_EQ(holder.storesOf(LogPlatform::Android),
+              (Three{&holder.planDicObserverAndriod, &holder.planDicObserverAndriodSl,
+                     &holder.planDicObserverAndriodBk}));
+    EXPECT_EQ(holder.allStores(), expectedAll);
+}
+
+TEST(SortByClitsTest, AscendingAndRecordsWithEqualTimesKeepTheirOrder) {
+    LogItemArr small = {makeLogItem({.eventId = "c1", .clits = 30}), makeLogItem({.eventId = "a1", .clits = 10}),
+                        makeLogItem({.eventId = "b1", .clits = 20}), makeLogItem({.eventId = "a2", .clits = 10}),
+                        makeLogItem({.eventId = "c2", .clits = 30}), makeLogItem({.eventId = "a3", .clits = 10})};
+    sortByClits(small);
+    std::vector<std::string_view> order;
+    for (const LogItemPtr& r : small) order.push_back(r->eventId);
+    EXPECT_EQ(order, (std::vector<std::string_view>{"a1", "a2", "a3", "b1", "c1", "c2"}));
+
+    // Long enough that an unstable sort would move equal records.
+    LogItemArr original;
+    for (int i = 0; i < 200; ++i) original.push_back(makeLogItem({.clits = (i * 7) % 5 - 2}));
+    LogItemArr sorted = original;
+    sortByClits(sorted);
+    ASSERT_EQ(sorted.size(), original.size());
+    auto position = [&](const LogItemPtr& r) {
+        return std::find(original.begin(), original.end(), r) - original.begin();
+    };
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_LE(sorted[i - 1]->clits, sorted[i]->clits);
+        if (sorted[i - 1]->clits == sorted[i]->clits) {
+            ASSERT_LT(position(sorted[i - 1]), position(sorted[i]));
+        }
+    }
+    EXPECT_TRUE(std::is_permutation(sorted.begin(), sorted.end(), original.begin()));
 }
 
 TEST(ObservableTest, ListenersInOrderAndRemovable) {

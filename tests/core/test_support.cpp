@@ -45,7 +45,7 @@ std::vector<std::string> sessionKeys(const PlanDicObserver& store) {
 }
 
 std::string dumpStore(const PlanDicObserver& store) {
-    std::string out = std::to_string(store.tipStatus) + "\n";
+    std::string out = std::to_string(toInt(store.tipStatus)) + "\n";
     for (const auto& l : store.deviceInfoArr) out += l + "\n";
     for (const auto& [session, folders] : store.planDic)
         for (const auto& [folder, list] : folders)

@@ -1,11 +1,14 @@
 // Start-up: the timing rules with an injected clock and timer, the failures,
 // and what the splash does with each state.
 
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <string>
 #include <vector>
 
+#include "app/settings/app_config.h"
 #include "app/startup/app_start_bloc.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/shell_support.h"
@@ -126,13 +129,24 @@ void AppStartTest::listenerWritesDebugLineLoadsSettingsAndNavigates() {
     setDebugEnabled(true);
     setDebugSink([&](std::string_view line) { lines.emplace_back(line); });
 
+    // A stored record that differs from the defaults (font Inconsolata).
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("settings.ini"));
+    {
+        QSettings seed(file, QSettings::IniFormat);
+        seed.setValue(AppConfigCao::kKey, QStringLiteral(R"({"fontFamilyIndex":4})"));
+    }
+
     FakeTime time;
-    AppStartBloc bloc(AppStartRepository([&time] {
+    AppStartBloc bloc(AppStartRepository([&time, file] {
                           time.now += 300;
-                          return true;
+                          SpStorage::instance().close();
+                          return SpStorage::instance().initSp(file);
                       }),
                       time.clock(), time.timer());
     AppConfigBloc configBloc;
+    QCOMPARE(configBloc.state().fontFamily, QStringLiteral("ComicNeue"));
     RecordingNavigator navigator;
     AppStartListenerState listener(bloc, configBloc, navigator);
     bloc.addListener([&] { listener.onState(bloc.state()); });
@@ -141,9 +155,12 @@ void AppStartTest::listenerWritesDebugLineLoadsSettingsAndNavigates() {
     setDebugEnabled(false);
 
     QVERIFY(std::find(lines.begin(), lines.end(), "::AppLoadDone::启动耗时300") != lines.end());
+    // AppLoadDone loaded the stored settings.
+    QCOMPARE(configBloc.state().fontFamily, QStringLiteral("Inconsolata"));
     QVERIFY(navigator.visits.empty());  // not before the wait is over
     time.pending();
     QCOMPARE(navigator.visits, std::vector<QString>{QStringLiteral("/log_parse_dv")});
+    SpStorage::instance().close();
 }
 
 void AppStartTest::startsOnlyOnce() {

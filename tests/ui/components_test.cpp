@@ -7,8 +7,10 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
+#include <QGraphicsOpacityEffect>
 #include <QTest>
 #include <QVariantAnimation>
+
 
 #include "ui/components/brenn_switch_list_tile.h"
 #include "ui/components/circle.h"
@@ -267,19 +269,73 @@ class ComponentsTest : public QObject {
             slidePageTransition(&stack, b);
         QCOMPARE(stack.currentWidget(), b);
         QVERIFY(stack.findChild<QLabel*>("pageTransitionStill"));
-        auto* anim = b->findChild<QPropertyAnimation*>(fade ? "pageFade" : "pageSlide");
+        auto* anim = stack.findChild<QVariantAnimation*>(fade ? "pageFade" : "pageSlide");
         QVERIFY(anim);
         anim->setCurrentTime(anim->duration() / 2);
         if (fade) {
             QCOMPARE(anim->currentValue().toReal() < 0.5, true);  // ease-in: slow start
+            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(b->graphicsEffect());
+            QVERIFY(effect);
+            QCOMPARE(effect->opacity(), anim->currentValue().toReal());
         } else {
             QVERIFY(b->x() > 0);
         }
         anim->setCurrentTime(anim->duration());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!stack.findChild<QLabel*>("pageTransitionStill"));
+        QCOMPARE(livePageTransitionStills(), 0);
         QCOMPARE(b->pos(), QPoint(0, 0));
         QVERIFY(!b->graphicsEffect());
+    }
+
+    // Navigations that follow each other faster than the fade: every
+    // interruption must take its still (and pixmap) with it, whether the
+    // next transition starts on top or the incoming page is deleted.
+    void interruptedTransitionsLeaveNoStill_data() {
+        QTest::addColumn<bool>("fade");
+        QTest::addColumn<bool>("deleteIncoming");
+        QTest::newRow("fade, next transition") << true << false;
+        QTest::newRow("fade, incoming page deleted") << true << true;
+        QTest::newRow("slide, next transition") << false << false;
+        QTest::newRow("slide, incoming page deleted") << false << true;
+    }
+    void interruptedTransitionsLeaveNoStill() {
+        QFETCH(bool, fade);
+        QFETCH(bool, deleteIncoming);
+        auto transition = [fade](QStackedWidget* s, QWidget* to) {
+            if (fade)
+                fadePageTransition(s, to);
+            else
+                slidePageTransition(s, to);
+        };
+        QStackedWidget stack;
+        auto* a = new QLabel("a");
+        stack.addWidget(a);
+        stack.resize(200, 100);
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        QWidget* previous = a;
+        for (int i = 0; i < 5; ++i) {
+            auto* next = new QLabel(QString::number(i));
+            stack.addWidget(next);
+            transition(&stack, next);
+            QCOMPARE(livePageTransitionStills(), 1);
+            // The page left goes at once, as the router drops it.
+            stack.removeWidget(previous);
+            delete previous;
+            previous = next;
+        }
+        if (deleteIncoming) {
+            auto* replacement = new QLabel("r");
+            stack.addWidget(replacement);
+            stack.setCurrentWidget(replacement);
+            delete previous;
+        } else {
+            finishPageTransition(&stack);
+            QVERIFY(!previous->graphicsEffect());
+            QCOMPARE(previous->pos(), QPoint(0, 0));
+        }
+        QCOMPARE(livePageTransitionStills(), 0);
+        QVERIFY(!stack.findChild<QLabel*>("pageTransitionStill"));
     }
 
     void transitionToTheShownPageJustShowsIt() {

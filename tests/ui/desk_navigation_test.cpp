@@ -2,7 +2,9 @@
 // switch, the top bar's tabs, the window buttons, the drag strips and the
 // client-app pages, on real widgets.
 
+#include <QFontInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -12,6 +14,7 @@
 
 #include "app/logparse/bloc/user_input_bloc.h"
 #include "app/logparse/repository/user_log_parse_repository.h"
+#include "ui/components/page_transitions.h"
 #include "ui/navigation/desk_app_top_bar.h"
 #include "ui/navigation/desk_navigation_rail.h"
 #include "ui/navigation/drag_to_move_area.h"
@@ -22,6 +25,9 @@
 #include "ui/navigation/user_input_view.h"
 #include "ui/navigation/window_buttons.h"
 #include "ui/panels/desk_plan_status_page.h"
+#include "ui/settings/setting_page.h"
+#include "ui/settings/settings_common.h"
+#include "ui/theme/theme.h"
 
 using namespace pellomar;
 
@@ -62,9 +68,13 @@ struct Desk {
     AppStartBloc startBloc{AppStartRepository([] { return true; }), {},
                            [this](std::int64_t, std::function<void()> f) { pendingStart = std::move(f); }};
     ManualScheduler scheduler;
-    Quorvane root{configBloc, startBloc, userInputBloc, {.railScheduler = scheduler.get()}};
+    Quorvane root;
 
-    Desk() {
+    // The rail's timer is the test's own unless `realScheduler` asks for the
+    // program's Qt timer.
+    explicit Desk(bool realScheduler = false)
+        : root(configBloc, startBloc, userInputBloc,
+               {.railScheduler = realScheduler ? DeskNavigationRailState::Scheduler{} : scheduler.get()}) {
         ThemeController::instance().attach(configBloc);
         root.resize(920, 690);
         root.show();
@@ -81,7 +91,8 @@ struct Desk {
     void decoded(std::initializer_list<PlanDicObserver*> withLogs) {
         for (auto* s : withLogs) {
             s->parseStarted = true;
-            s->tipStatus = 1;
+            s->markContentChanged();
+            s->tipStatus = TipStatus::results;
         }
         holder.notifyListeners();
         for (auto* s : holder.allStores()) s->notifyListeners();
@@ -99,6 +110,10 @@ class DeskNavigationTest : public QObject {
     void railFollowsStores_data();
     void railFollowsStores();
     void notificationOnSettingsReplacesIt();
+    void onlyContentChangesNavigate();
+    void localFontReachesEveryPage();
+    void decodeReplacesThePageOnceAndLeavesNoStill_data();
+    void decodeReplacesThePageOnceAndLeavesNoStill();
     void activeEntry_data();
     void activeEntry();
     void entryAnimationState();
@@ -178,6 +193,7 @@ void DeskNavigationTest::railFollowsStores() {
     auto all = desk.holder.allStores();
     for (int i : stores) {
         all[static_cast<std::size_t>(i)]->parseStarted = true;
+        all[static_cast<std::size_t>(i)]->markContentChanged();
     }
     for (auto* s : all) s->notifyListeners();
     QCOMPARE(desk.railLabels(), labels);
@@ -200,6 +216,108 @@ void DeskNavigationTest::notificationOnSettingsReplacesIt() {
     desk.decoded({&desk.holder.planDicObserverIOSBk});
     desk.scheduler.runAll();
     QCOMPARE(desk.root.router().shellStack(), std::vector<QString>{"/log_parse_bk"});
+}
+
+// Progress ticks and the "decoding" flag notify the stores without changing
+// their content: they must neither rebuild the rail nor navigate. The three
+// notifications of one decoded platform share one navigation.
+void DeskNavigationTest::onlyContentChangesNavigate() {
+    Desk desk;
+    desk.rail()->state().onAction(ActionType::settings);
+    PlanDicObserver& dvAndroid = desk.holder.planDicObserverAndriod;
+    for (int tick = 1; tick <= 30; ++tick) {
+        dvAndroid.downloadReceived = tick * 4096;
+        dvAndroid.downloadTotal = 30 * 4096;
+        for (auto* s : desk.holder.allStores()) s->notifyListeners();
+    }
+    dvAndroid.isParsing = true;
+    dvAndroid.notifyListeners();
+    QVERIFY(desk.scheduler.queued.empty());
+    QCOMPARE(desk.root.router().location(), QStringLiteral("/settings"));
+
+    desk.decoded({&desk.holder.planDicObserverAndriod, &desk.holder.planDicObserverAndriodSl});
+    QCOMPARE(desk.scheduler.queued.size(), std::size_t{1});
+    QCOMPARE(desk.railLabels(), (QStringList{"Dorvane", "Strell"}));
+    desk.scheduler.runAll();
+    QCOMPARE(desk.root.router().shellStack(), std::vector<QString>{"/log_parse_dv"});
+    // A later content change schedules again.
+    desk.decoded({&desk.holder.planDicObserverIOSBk});
+    QCOMPARE(desk.scheduler.queued.size(), std::size_t{1});
+}
+
+// "local" brings the toolkit's default face back everywhere: the rail, the
+// form and the pages, whatever family was chosen before.
+void DeskNavigationTest::localFontReachesEveryPage() {
+    Desk desk;
+    desk.rail()->state().onAction(ActionType::settings);
+    auto* settings = qobject_cast<SettingPage*>(desk.root.router().currentPage());
+    QVERIFY(settings);
+    QWidget* title = settings->titleBar()->titleLabel();
+    QWidget* entryTitle = settings->fontEntry()->titleLabel();
+    QWidget* field = desk.rail()->userInputView()->findChild<QLineEdit*>();
+    QVERIFY(field);
+    QFont comic;
+    comic.setFamilies({QStringLiteral("ComicNeue")});
+    const QString comicFace = QFontInfo(comic).family();
+    const QString defaultFace = QFontInfo(toolkitDefaultFont()).family();
+    QVERIFY(comicFace != defaultFace);
+
+    // The window passes a new application font on through posted events.
+    desk.configBloc.switchFontFamily(QStringLiteral("IndieFlower"));
+    desk.configBloc.switchFontFamily(QStringLiteral("ComicNeue"));
+    QCoreApplication::processEvents();
+    for (QWidget* w : {title, entryTitle, field}) QCOMPARE(QFontInfo(w->font()).family(), comicFace);
+    desk.configBloc.switchFontFamily(QStringLiteral("local"));
+    QCoreApplication::processEvents();
+    for (QWidget* w : {title, entryTitle, field}) QCOMPARE(QFontInfo(w->font()).family(), defaultFace);
+    // Sizes stay as the pages set them, in pixels.
+    QCOMPARE(title->font().pixelSize(), 16);
+    QCOMPARE(entryTitle->font().pixelSize(), 16);
+}
+
+void DeskNavigationTest::decodeReplacesThePageOnceAndLeavesNoStill_data() {
+    QTest::addColumn<bool>("fromSettings");
+    QTest::newRow("panel shown") << false;
+    QTest::newRow("settings page shown") << true;
+}
+
+// The program's own timer and transitions: one platform decoded (the holder
+// and three stores notify in one turn), then a download's progress ticks.
+void DeskNavigationTest::decodeReplacesThePageOnceAndLeavesNoStill() {
+    QFETCH(bool, fromSettings);
+    Desk desk(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&desk.root));
+    Router& router = desk.root.router();
+    if (fromSettings) {
+        desk.rail()->state().onAction(ActionType::settings);
+        QTRY_COMPARE(livePageTransitionStills(), 0);
+    }
+    QPointer<QWidget> before = router.currentPage();
+    QSignalSpy moves(&router, &Router::locationChanged);
+
+    desk.decoded({&desk.holder.planDicObserverIOS, &desk.holder.planDicObserverIOSSl});
+    QTRY_COMPARE(moves.count(), 1);
+    QPointer<QWidget> after = router.currentPage();
+    QVERIFY(after && after != before);
+    QCOMPARE(router.shellStack(), std::vector<QString>{"/log_parse_dv"});
+    QTRY_VERIFY(before.isNull());
+
+    // Download progress of the other platform, ten times a second in the
+    // program; faster here.
+    PlanDicObserver& dvAndroid = desk.holder.planDicObserverAndriod;
+    for (int tick = 1; tick <= 20; ++tick) {
+        dvAndroid.downloadReceived = tick * 65536;
+        for (auto* s : {&dvAndroid, &desk.holder.planDicObserverAndriodSl, &desk.holder.planDicObserverAndriodBk})
+            s->notifyListeners();
+        QTest::qWait(2);
+    }
+    QCOMPARE(moves.count(), 1);
+    QCOMPARE(router.currentPage(), after.data());
+
+    // The fade from the settings page ends; nothing of it stays.
+    QTRY_COMPARE(livePageTransitionStills(), 0);
+    QVERIFY(desk.root.findChildren<QLabel*>(QStringLiteral("pageTransitionStill")).isEmpty());
+    QVERIFY(!after->graphicsEffect());
 }
 
 void DeskNavigationTest::activeEntry_data() {
@@ -391,10 +509,10 @@ void DeskNavigationTest::statusPage() {
     const int before = page.rebuildCount();
     if (request == 1) bloc.add(InputParsePressEvent{"20231234", "20240315"});
     if (request == 2) bloc.add(InputParseErrorEvent{"用户ID和日期不能为空"});
-    holder.planDicObserverIOS.tipStatus = iosTip;
+    holder.planDicObserverIOS.tipStatus = static_cast<TipStatus>(iosTip);
     holder.planDicObserverIOS.tipString = iosTipString.toStdString();
     holder.planDicObserverAndriod.parseStarted = androidStarted;
-    holder.planDicObserverAndriod.tipStatus = androidStarted ? 1 : 2;
+    holder.planDicObserverAndriod.tipStatus = androidStarted ? TipStatus::results : TipStatus::message;
     holder.planDicObserverAndriod.tipString = "加载失败 请重试";
     holder.planDicObserverIOS.notifyListeners();
     QVERIFY(page.rebuildCount() > before);

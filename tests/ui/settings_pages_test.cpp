@@ -4,10 +4,15 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QFontInfo>
+#include <QMouseEvent>
+#include <QWindow>
+#include <QVariantAnimation>
 #include <QTest>
 
 #include "ui/components/brenn_switch_list_tile.h"
 #include "ui/components/feedback_widget.h"
+#include "ui/navigation/drag_to_move_area.h"
 #include "ui/settings/setting_page.h"
 #include "ui/settings/settings_common.h"
 #include "ui/theme/theme.h"
@@ -113,6 +118,37 @@ class SettingsPagesTest : public QObject {
                                          "push /settings/font_setting", "pop"}));
     }
 
+    // The title bar is part of the page's drag area; the back control still
+    // pops the page.
+    void titleBarMovesTheWindow() {
+        SettingPage page(*m_bloc, m_nav);
+        page.resize(600, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        int moves = 0;
+        page.dragArea()->setStartMove([&](QWindow*) { ++moves; });
+        QWidget* bar = page.titleBar()->titleLabel();
+        const QPoint start(bar->width() / 2, bar->height() / 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(40, 0)), bar->mapToGlobal(QPointF(start + QPoint(40, 0))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, start + QPoint(40, 0));
+        QCOMPARE(moves, 1);
+        QVERIFY(m_nav.log.isEmpty());
+    }
+
+    void sheetClosesWithEscape() {
+        SettingPage page(*m_bloc, m_nav);
+        page.resize(600, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* sheet = showLanguageSheet(&page, *m_bloc);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!page.findChild<BottomSheet*>());
+    }
+
     void languageSheetSwitchesAndStaysOpen() {
         SettingPage page(*m_bloc, m_nav);
         page.resize(600, 500);
@@ -121,8 +157,18 @@ class SettingsPagesTest : public QObject {
         click(page.languageEntry());
         auto* sheet = page.findChild<BottomSheet*>();
         QVERIFY(sheet);
+        // Over the settings page alone, sliding up from its bottom edge.
+        QCOMPARE(sheet->parentWidget(), &page);
+        QCOMPARE(sheet->geometry(), page.rect());
         auto* content = sheet->findChild<LanguageSettingPage*>();
         QVERIFY(content);
+        QVERIFY(sheet->slideAnimation()->state() == QAbstractAnimation::Running);
+        QVERIFY(content->geometry().bottom() > sheet->height());
+        sheet->slideAnimation()->setCurrentTime(BottomSheet::kSlideMs / 2);
+        QVERIFY(content->y() < sheet->height() && content->geometry().bottom() > sheet->height());
+        sheet->slideAnimation()->setCurrentTime(BottomSheet::kSlideMs);
+        QCOMPARE(content->geometry().bottom() + 1, sheet->height());
+        QCOMPARE(content->width(), page.width());
         QCOMPARE(content->titleLabel()->text(), QString("设置语言"));
         QCOMPARE(content->entries().size(), std::size_t(2));
         QCOMPARE(content->entries()[0]->titleLabel()->text(), QString("简体中文"));
@@ -245,9 +291,17 @@ class SettingsPagesTest : public QObject {
         QVERIFY(page.cells()[1]->isCurrent());  // ComicNeue
         QCOMPARE(page.cells()[1]->headerColor().rgba(), 0x582196F3u);
         QCOMPARE(page.cells()[0]->headerColor().rgba(), 0x589E9E9Eu);
-        // "local" draws in the default font, the others in their family.
-        QCOMPARE(page.cells()[0]->cellFont(16).family(), QFont().family());
-        QCOMPARE(page.cells()[5]->cellFont(16).families().value(0), QString("Neucha"));
+        // "local" is painted in the toolkit's default face, whatever family
+        // the window uses now (ComicNeue here); the others in their own.
+        const QString defaultFace = QFontInfo(toolkitDefaultFont()).family();
+        const QString comicFace = QFontInfo(page.cells()[1]->cellFont(16)).family();
+        QVERIFY(defaultFace != comicFace);
+        page.cells()[0]->repaint();
+        page.cells()[1]->repaint();
+        page.cells()[5]->repaint();
+        QCOMPARE(page.cells()[0]->paintedFamily(), defaultFace);
+        QCOMPARE(page.cells()[1]->paintedFamily(), comicFace);
+        QVERIFY(page.cells()[5]->paintedFamily().contains(QStringLiteral("Neucha")));
 
         click(page.feedbackFor("Inconsolata"));
         QCOMPARE(m_bloc->state().fontFamily, QString("Inconsolata"));

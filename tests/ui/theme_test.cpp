@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "ui/l10n/app_localizations.h"
+#include "ui/l10n/toolkit_translations.h"
 
 using namespace pellomar;
 
@@ -138,7 +139,28 @@ class ThemeTest : public QObject {
         QCOMPARE(QApplication::font().families().value(0), QString("ComicNeue"));
         bloc.switchFontFamily("local");
         QVERIFY(c.theme().fontFamily.isEmpty());
-        QCOMPARE(QApplication::font().family(), QFont().defaultFamily());
+        // Back to the family the application started with, not to the
+        // ComicNeue chosen before.
+        QCOMPARE(QApplication::font().families(), QStringList{toolkitDefaultFont().family()});
+        QVERIFY(toolkitDefaultFont().family() != QStringLiteral("ComicNeue"));
+    }
+
+    // The text fields' context menu and other texts of the toolkit follow
+    // the interface language.
+    void toolkitTextsFollowTheLanguage() {
+        ThemeController& c = ThemeController::instance();
+        AppConfigBloc& bloc = *m_bloc;
+        c.attach(bloc);
+        bloc.switchLanguage(Language::zh_CN);
+        QCOMPARE(ToolkitTranslations::current(), QString("zh_CN"));
+        const QString undo = QCoreApplication::translate("QLineEdit", "&Undo");
+        QVERIFY2(undo != QStringLiteral("&Undo"), qPrintable(undo));
+        QVERIFY(undo.contains(QChar(0x64A4)));  // 撤
+        bloc.switchLanguage(Language::en_US);
+        QCOMPARE(ToolkitTranslations::current(), QString());
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Undo"));
+        bloc.switchLanguage(Language::zh_CN);
+        QVERIFY(QCoreApplication::translate("QLineEdit", "&Paste") != QStringLiteral("&Paste"));
     }
 
     void languageSelectsTheTable() {

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
+#include <memory>
 
 namespace pellomar {
 
@@ -261,6 +263,8 @@ void SampleLogService::answerLogList(QTcpSocket* socket, const QUrlQuery& query)
                            [socket] { respondJson(socket, listReply(1, QJsonArray())); });
     } else if (user == "faultStall") {
         respond(socket, 200, json, faultList("stall"));
+    } else if (user == "faultTrickle") {
+        respond(socket, 200, json, faultList("trickle"));
     } else if (user == "faultBreak") {
         respond(socket, 200, json, faultList("break"));
     } else if (user == "faultTruncatedGzip") {
@@ -306,6 +310,19 @@ void SampleLogService::serveFaultFile(QTcpSocket* socket, const QByteArray& kind
         // the connection stays open until the client gives up.
         socket->write(head(200, octets, kStallTotalBytes));
         socket->write(fillerText(kStallSentBytes));
+    } else if (kind == "trickle") {
+        // A slow but steady download: a piece every tick until the announced
+        // size is sent, so the client shows progress for several seconds.
+        socket->write(head(200, octets, kTrickleTotalBytes));
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qint64>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent] {
+            const qint64 piece = std::min(kTricklePieceBytes, kTrickleTotalBytes - *sent);
+            socket->write(fillerText(piece));
+            *sent += piece;
+            if (*sent >= kTrickleTotalBytes) timer->stop();
+        });
+        timer->start(kTrickleTickMs);
     } else if (kind == "break") {
         QByteArray body = fillerText(256 * 1024);
         socket->write(head(200, octets, body.size()));

@@ -37,6 +37,11 @@ class SampleLogService : public QObject {
     // kStallSentBytes of them.
     static constexpr qint64 kStallTotalBytes = 1 << 20;
     static constexpr qint64 kStallSentBytes = 4096;
+    // faultTrickle: each download sends kTricklePieceBytes every
+    // kTrickleTickMs until kTrickleTotalBytes (about 13 s).
+    static constexpr qint64 kTrickleTotalBytes = 2 << 20;
+    static constexpr qint64 kTricklePieceBytes = 16 * 1024;
+    static constexpr int kTrickleTickMs = 100;
 
     struct SeenRequest {
         QByteArray method;

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/components/accessible_control.h"
+
 namespace pellomar {
 
 namespace {
@@ -64,7 +66,10 @@ BrennSwitchListTile::BrennSwitchListTile(const QString& title, const QString& su
       m_subtitle(new QLabel(subtitle)),
       m_switch(new BrennSwitch),
       m_affinity(controlAffinity),
-      m_onChanged(std::move(onChanged)) {
+      m_onChanged(std::move(onChanged)),
+      m_accessible(makeAccessibleButton(this, title.trimmed(), [this] { changed(!this->value()); }, QAccessible::CheckBox)) {
+    m_accessible->setChecked([this] { return this->value(); });
+    setAccessibleDescription(subtitle);
     m_title->setObjectName(QStringLiteral("switchTileTitle"));
     m_subtitle->setObjectName(QStringLiteral("switchTileSubtitle"));
     m_subtitle->setWordWrap(true);
@@ -93,13 +98,17 @@ bool BrennSwitchListTile::value() const {
     return m_switch->value();
 }
 void BrennSwitchListTile::setValue(bool value) {
+    if (value == m_switch->value()) return;
     m_switch->setValue(value);
+    m_accessible->notifyCheckedChanged();
 }
 void BrennSwitchListTile::setTitle(const QString& title) {
     m_title->setText(title);
+    setAccessibleName(title.trimmed());
 }
 void BrennSwitchListTile::setSubtitle(const QString& subtitle) {
     m_subtitle->setText(subtitle);
+    setAccessibleDescription(subtitle);
 }
 void BrennSwitchListTile::setSelectedColor(QColor color) {
     m_switch->setActiveColor(color);
@@ -107,6 +116,13 @@ void BrennSwitchListTile::setSelectedColor(QColor color) {
 
 void BrennSwitchListTile::changed(bool value) {
     if (m_onChanged) m_onChanged(value);
+}
+
+void BrennSwitchListTile::paintEvent(QPaintEvent*) {
+    // Over the background the owner has filled in.
+    if (!showsFocus(this)) return;
+    QPainter p(this);
+    paintFocusOutline(p, rect(), 4);
 }
 
 void BrennSwitchListTile::mouseReleaseEvent(QMouseEvent* event) {

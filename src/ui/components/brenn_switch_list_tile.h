@@ -8,6 +8,8 @@ class QLabel;
 
 namespace pellomar {
 
+class AccessibleControl;
+
 enum class ListTileControlAffinity { leading, trailing, platform };
 
 // An iOS-style on/off switch, drawn at 0.8 of its usual 51 × 31. It shows the
@@ -37,6 +39,10 @@ class BrennSwitch : public QWidget {
 // Toggling the switch runs the change action with the new value; a tap
 // anywhere else on the entry runs it with the negated current value. The
 // owner sets the value it ends up with (the entry does not change it itself).
+// For the keyboard and screen readers the entry is one check box named by
+// the title, described by the subtitle, checked with the value: Tab reaches
+// it (outlined then), Space / Enter / Return and the accessible press and
+// toggle actions work like a tap.
 class BrennSwitchListTile : public QWidget {
     Q_OBJECT
 
@@ -61,6 +67,7 @@ class BrennSwitchListTile : public QWidget {
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     void changed(bool value);
@@ -70,6 +77,7 @@ class BrennSwitchListTile : public QWidget {
     BrennSwitch* m_switch;
     ListTileControlAffinity m_affinity;
     std::function<void(bool)> m_onChanged;
+    AccessibleControl* m_accessible;
 };
 
 }  // namespace pellomar

@@ -6,6 +6,8 @@
 #include <QVariantAnimation>
 #include <cmath>
 
+#include "ui/components/accessible_control.h"
+
 namespace pellomar {
 
 void ScaleEffect::setScale(qreal scale) {
@@ -40,7 +42,8 @@ FeedbackWidget::FeedbackWidget(QWidget* child, qreal scale, int halfDurationMs, 
       m_halfDurationMs(halfDurationMs),
       m_onPress(std::move(onPress)),
       m_controller(new QVariantAnimation(this)),
-      m_effect(new ScaleEffect(this)) {
+      m_effect(new ScaleEffect(this)),
+      m_accessible(makeAccessibleButton(this, QString(), [this] { press(); })) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
@@ -85,6 +88,13 @@ void FeedbackWidget::onControllerFinished() {
     m_controller->setEndValue(0.0);
     m_controller->setDuration(m_halfDurationMs);
     m_controller->start();
+}
+
+void FeedbackWidget::paintEvent(QPaintEvent*) {
+    // Under the child, which leaves its edge free.
+    if (!showsFocus(this)) return;
+    QPainter painter(this);
+    paintFocusOutline(painter, rect(), 6);
 }
 
 void FeedbackWidget::mousePressEvent(QMouseEvent* event) {

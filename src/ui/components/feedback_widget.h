@@ -8,6 +8,8 @@ class QVariantAnimation;
 
 namespace pellomar {
 
+class AccessibleControl;
+
 // The kinds of press feedback; `scale` is the one there is.
 enum class FeedMode { scale };
 
@@ -31,6 +33,12 @@ class ScaleEffect : public QGraphicsEffect {
 // the press action at once and shrinks the child to `scale` over the half
 // duration, then back over the same time. The controller's value v goes
 // 0 -> 1 -> 0; the child is drawn at (scale - 1) * v + 1.
+//
+// It is a button for the keyboard and assistive technology: reached with
+// Tab, pressed (with the same feedback) by Space / Enter / Return and by the
+// accessible press action, outlined in the primary colour while the keyboard
+// is on it. The owner gives it its name with setAccessibleName (and a
+// tooltip where the child is an icon).
 class FeedbackWidget : public QWidget {
     Q_OBJECT
 
@@ -56,7 +64,10 @@ class FeedbackWidget : public QWidget {
     // What a tap does: run forward from the current value, and the action now.
     void press();
 
+    AccessibleControl* accessibleControl() const { return m_accessible; }
+
   protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -70,6 +81,7 @@ class FeedbackWidget : public QWidget {
     std::function<void()> m_onPress;
     QVariantAnimation* m_controller;
     ScaleEffect* m_effect;
+    AccessibleControl* m_accessible;
     qreal m_value = 0;
     bool m_reversing = false;
     bool m_pressedInside = false;

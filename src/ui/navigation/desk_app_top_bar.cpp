@@ -1,12 +1,15 @@
 #include "ui/navigation/desk_app_top_bar.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
 
+#include "ui/components/accessible_control.h"
 #include "ui/navigation/painted_icons.h"
 #include "ui/navigation/shell_support.h"
 #include "ui/navigation/window_buttons.h"
@@ -51,6 +54,63 @@ DeskTabStrip::DeskTabStrip(DeskAppTopBarState& state, std::function<void(int)> o
     : QWidget(parent), m_state(state), m_onSelect(std::move(onSelect)) {
     setObjectName(QStringLiteral("deskTabStrip"));
     setCursor(Qt::PointingHandCursor);
+    AccessibleControl::Items tabs;
+    tabs.count = [this] { return static_cast<int>(m_state.titles.size()); };
+    tabs.name = [this](int i) { return m_state.titles.value(i); };
+    tabs.rect = [this](int i) {
+        const auto rects = m_state.tabRects(font());
+        return i >= 0 && i < static_cast<int>(rects.size()) ? rects[static_cast<std::size_t>(i)].toAlignedRect()
+                                                            : QRect();
+    };
+    tabs.selected = [this](int i) { return i == m_state.index; };
+    tabs.current = [this] { return hasFocus() ? m_current : -1; };
+    tabs.press = [this](int i) { select(i); };
+    tabs.role = QAccessible::PageTab;
+    m_accessible = makeAccessibleItemList(this, std::move(tabs), QAccessible::PageTabList);
+}
+
+void DeskTabStrip::select(int index) {
+    if (index < 0 || index >= static_cast<int>(m_state.titles.size())) return;
+    m_current = index;
+    if (m_onSelect) m_onSelect(index);
+    update();
+}
+
+void DeskTabStrip::moveCurrent(int index) {
+    const int count = static_cast<int>(m_state.titles.size());
+    if (count == 0) return;
+    index = std::clamp(index, 0, count - 1);
+    if (index == m_current) return;
+    m_current = index;
+    update();
+    // Bring the tab into view when the strip is wider than its scroll area.
+    const auto rects = m_state.tabRects(font());
+    const QRect r = rects[static_cast<std::size_t>(index)].toAlignedRect();
+    if (auto* area = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr))
+        area->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 8, 0);
+    m_accessible->notifyCurrentItemChanged();
+}
+
+void DeskTabStrip::focusInEvent(QFocusEvent* event) {
+    // The keyboard starts on the selected tab.
+    const int count = static_cast<int>(m_state.titles.size());
+    m_current = count == 0 ? 0 : std::clamp(m_state.index, 0, count - 1);
+    QWidget::focusInEvent(event);
+}
+
+void DeskTabStrip::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Left: moveCurrent(m_current - 1); return;
+        case Qt::Key_Right: moveCurrent(m_current + 1); return;
+        case Qt::Key_Home: moveCurrent(0); return;
+        case Qt::Key_End: moveCurrent(static_cast<int>(m_state.titles.size()) - 1); return;
+        default: break;
+    }
+    if (isActivationKey(event)) {
+        if (!event->isAutoRepeat()) select(m_current);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QSize DeskTabStrip::sizeHint() const {
@@ -77,11 +137,13 @@ void DeskTabStrip::paintEvent(QPaintEvent*) {
         p.setPen(pen);
         p.drawLine(line);
     }
+    if (showsFocus(this) && m_current >= 0 && m_current < static_cast<int>(rects.size()))
+        paintFocusOutline(p, rects[static_cast<std::size_t>(m_current)], 6);
 }
 
 void DeskTabStrip::mouseReleaseEvent(QMouseEvent* event) {
     const int i = m_state.tabAt(event->position(), font());
-    if (event->button() == Qt::LeftButton && i >= 0 && m_onSelect) m_onSelect(i);
+    if (event->button() == Qt::LeftButton && i >= 0) select(i);
     event->accept();
 }
 
@@ -101,6 +163,8 @@ DeskAppTopBar::DeskAppTopBar(QStringList titles, std::function<void(int)> onTabS
     m_scroll->setMaximumWidth(DeskAppTopBarState::kMaxTabBarWidth);
     m_scroll->setFixedHeight(static_cast<int>(DeskAppTopBarState::kBarHeight));
     m_scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    // The strip inside is the Tab stop, not the scroll area around it.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_strip->resize(m_strip->sizeHint());
     m_buttons = new WindowButtons(this);
 
@@ -132,8 +196,10 @@ UnitAppbar::UnitAppbar(const QString& title, std::function<void()> onBack, QWidg
     : QWidget(parent), m_title(title) {
     setObjectName(QStringLiteral("unitAppbar"));
     setFixedHeight(kHeight);
-    auto* back = new QToolButton(this);
+    auto* back = new KeyboardToolButton(this);
     back->setObjectName(QStringLiteral("backButton"));
+    back->setAccessibleName(QStringLiteral("返回"));
+    back->setToolTip(QStringLiteral("返回"));
     back->setAutoRaise(true);
     back->setIcon(paintedIcon(PaintedIcon::back, Qt::black, 20));
     back->setIconSize(QSize(20, 20));

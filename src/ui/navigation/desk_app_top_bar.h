@@ -14,6 +14,7 @@ class QScrollArea;
 
 namespace pellomar {
 
+class AccessibleControl;
 class WindowButtons;
 
 // Geometry of the top bar's tabs: one tab per title, 6 units of space on each
@@ -39,20 +40,32 @@ struct DeskAppTopBarState {
 };
 
 // The strip of tabs, drawn by hand so the underline follows the shared
-// indicator geometry.
+// indicator geometry. For the keyboard it is one Tab stop: Left / Right (Home
+// / End) move between the tabs, Space / Enter / Return select the one the
+// keyboard is on, which is outlined. Assistive technology sees a tab list
+// with one tab per title, each with a press action.
 class DeskTabStrip : public QWidget {
     Q_OBJECT
   public:
     DeskTabStrip(DeskAppTopBarState& state, std::function<void(int)> onSelect, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    // The tab the keyboard is on.
+    int currentTab() const { return m_current; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
   private:
+    void select(int index);
+    void moveCurrent(int index);
+
     DeskAppTopBarState& m_state;
     std::function<void(int)> m_onSelect;
+    int m_current = 0;
+    AccessibleControl* m_accessible;
 };
 
 // The panels' top bar: the platform tabs on the left (within 380 units,

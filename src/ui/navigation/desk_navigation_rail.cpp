@@ -74,19 +74,20 @@ DeskNavigationRail::DeskNavigationRail(UserInputBloc& userInputBloc, AppConfigBl
     bottom->addStretch(1);
     m_settings = new FeedbackWidget(new GearIcon, 0.9, 150, [this] { m_state.onAction(ActionType::settings); }, this);
     m_settings->setObjectName(QStringLiteral("settingsIcon"));
+    m_settings->setAccessibleName(QStringLiteral("设置"));
+    m_settings->setToolTip(QStringLiteral("设置"));
     bottom->addWidget(m_settings);
     m_themeSwitch = new ThemeModelSwitchIcon(configBloc, this);
     bottom->addWidget(m_themeSwitch);
     bottom->addStretch(1);
     layout->addLayout(bottom);
 
-    for (PlanDicObserver* store : m_holder.allStores()) {
-        const auto id = store->addListener([this] {
-            m_state.onStoresChanged();
-            redraw();
-        });
-        m_listeners.emplace_back(store, id);
-    }
+    // Download progress notifies the stores ten times a second; only content
+    // changes rebuild the entries and move to the first app's panel.
+    for (PlanDicObserver* store : m_holder.allStores())
+        m_subscriptions.push_back(store->subscribe([this] {
+            if (m_state.onStoreNotified()) redraw();
+        }));
     connect(&m_router, &Router::locationChanged, this, [this] { redraw(); });
 
     onThemeChanged(this, [this] { applyTheme(); });
@@ -94,9 +95,7 @@ DeskNavigationRail::DeskNavigationRail(UserInputBloc& userInputBloc, AppConfigBl
     redraw();
 }
 
-DeskNavigationRail::~DeskNavigationRail() {
-    for (auto& [store, id] : m_listeners) store->removeListener(id);
-}
+DeskNavigationRail::~DeskNavigationRail() = default;
 
 void DeskNavigationRail::redraw() {
     m_navigation->setEntries(m_state.deskNavBarMenus, m_state.activeIndex());

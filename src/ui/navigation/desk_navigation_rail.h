@@ -43,7 +43,7 @@ class DeskNavigationRail : public DragToMoveAreaNoDouble {
     DeskNavigationRailState m_state;
     Router& m_router;
     LogParsePlanObserver& m_holder;
-    std::vector<std::pair<PlanDicObserver*, Observable::ListenerId>> m_listeners;
+    std::vector<Observable::Subscription> m_subscriptions;
     UserInputView* m_form;
     UnitRailNavigation* m_navigation;
     QWidget* m_settings;

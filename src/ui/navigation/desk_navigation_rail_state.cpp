@@ -18,17 +18,32 @@ void qtSchedule(std::chrono::microseconds delay, std::function<void()> callback)
 DeskNavigationRailState::DeskNavigationRailState(LogParsePlanObserver& holder, Navigator& navigator,
                                                  Scheduler scheduler)
     : m_holder(holder), m_navigator(navigator), m_scheduler(scheduler ? std::move(scheduler) : Scheduler(qtSchedule)) {
+    m_seenRevisions = contentRevisions();
     rebuildNaviBar();
+}
+
+std::vector<std::uint64_t> DeskNavigationRailState::contentRevisions() {
+    std::vector<std::uint64_t> revisions;
+    for (const PlanDicObserver* store : m_holder.allStores()) revisions.push_back(store->contentRevision);
+    return revisions;
+}
+
+bool DeskNavigationRailState::onStoreNotified() {
+    std::vector<std::uint64_t> now = contentRevisions();
+    if (now == m_seenRevisions) return false;
+    m_seenRevisions = std::move(now);
+    onStoresChanged();
+    return true;
 }
 
 void DeskNavigationRailState::rebuildNaviBar() {
     deskNavBarMenus.clear();
-    if (m_holder.planDicObserverIOS.parseStarted || m_holder.planDicObserverAndriod.parseStarted)
-        deskNavBarMenus.push_back(dvMenu());
-    if (m_holder.planDicObserverIOSSl.parseStarted || m_holder.planDicObserverAndriodSl.parseStarted)
-        deskNavBarMenus.push_back(slMenu());
-    if (m_holder.planDicObserverIOSBk.parseStarted || m_holder.planDicObserverAndriodBk.parseStarted)
-        deskNavBarMenus.push_back(bkMenu());
+    const auto started = [this](ClientApp app) {
+        return m_holder.store(app, LogPlatform::iOS).parseStarted || m_holder.store(app, LogPlatform::Android).parseStarted;
+    };
+    if (started(ClientApp::DV)) deskNavBarMenus.push_back(dvMenu());
+    if (started(ClientApp::SL)) deskNavBarMenus.push_back(slMenu());
+    if (started(ClientApp::BK)) deskNavBarMenus.push_back(bkMenu());
 }
 
 void DeskNavigationRailState::onStoresChanged() {
@@ -38,9 +53,19 @@ void DeskNavigationRailState::onStoresChanged() {
 
 void DeskNavigationRailState::resetActiveIndex() {
     if (deskNavBarMenus.empty() || deskNavBarMenus.front().path.isEmpty()) return;
-    const QString path = deskNavBarMenus.front().path;
-    Navigator* navigator = &m_navigator;
-    m_scheduler(kRenavigateDelay, [navigator, path] { navigator->go(path); });
+    if (m_navigationPending) return;
+    m_navigationPending = true;
+    std::weak_ptr<DeskNavigationRailState*> self = m_self;
+    m_scheduler(kRenavigateDelay, [self] {
+        const auto alive = self.lock();
+        if (!alive) return;
+        DeskNavigationRailState& state = **alive;
+        state.m_navigationPending = false;
+        // The entries as they are when the timer fires: a later notification
+        // of the same turn may have changed them.
+        if (state.deskNavBarMenus.empty() || state.deskNavBarMenus.front().path.isEmpty()) return;
+        state.m_navigator.go(state.deskNavBarMenus.front().path);
+    });
 }
 
 std::optional<int> DeskNavigationRailState::activeIndexFor(const QString& location, const std::vector<MenuMeta>& menus) {

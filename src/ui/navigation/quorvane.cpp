@@ -74,24 +74,16 @@ Quorvane::Quorvane(AppConfigBloc& configBloc, AppStartBloc& startBloc, UserInput
     layout->addWidget(m_stack);
     m_router = new Router(m_stack, this);
     registerRoutes();
-    // The default text style follows the settings' font family.
-    m_configListener = m_configBloc.addListener([this] { applyTheme(); });
-    onThemeChanged(this, [this] { applyTheme(); });
-    applyTheme();
+    // The default text style follows the settings' font family through the
+    // application font (ThemeController): no widget here sets a family of
+    // its own, so "local" reaches every page.
+    onThemeChanged(this, [this] { update(); });
 }
 
 Quorvane::~Quorvane() {
-    m_configBloc.removeListener(m_configListener);
     // Pages go before the router they refer to.
     delete m_stack;
     m_stack = nullptr;
-}
-
-void Quorvane::applyTheme() {
-    QFont f = font();
-    const QString family = m_configBloc.state().fontFamily;
-    if (family != QStringLiteral("local")) f.setFamilies({family, QStringLiteral("WenQuanYi Micro Hei")});
-    setFont(f);
 }
 
 void Quorvane::registerRoutes() {

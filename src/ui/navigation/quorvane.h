@@ -68,7 +68,6 @@ class Quorvane : public QWidget {
 
   private:
     void registerRoutes();
-    void applyTheme();
 
     AppConfigBloc& m_configBloc;
     AppStartBloc& m_startBloc;
@@ -77,7 +76,6 @@ class Quorvane : public QWidget {
     QStackedWidget* m_stack;
     Router* m_router;
     QPointer<QuorvaneDeskNavigation> m_frame;
-    Observable::ListenerId m_configListener = 0;
 };
 
 }  // namespace pellomar

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/components/page_transitions.h"
+
 namespace pellomar {
 
 Router::Router(QStackedWidget* window, QObject* parent) : QObject(parent), m_window(window) {}
@@ -65,12 +67,15 @@ void Router::showInWindow(QWidget* page) {
     m_window->setCurrentWidget(page);
 }
 
-void Router::showInShell(QWidget* page) {
+void Router::showInShell(QWidget* page, bool animate) {
     m_shellContent->addWidget(page);
-    if (m_transition && m_shellContent->currentWidget() && m_shellContent->isVisible())
+    if (animate && m_transition && m_shellContent->currentWidget() && m_shellContent->isVisible()) {
         m_transition(m_shellContent, page);
-    else
+    } else {
+        // A transition still running would leave its still over this page.
+        finishPageTransition(m_shellContent);
         m_shellContent->setCurrentWidget(page);
+    }
     m_window->setCurrentWidget(m_shell);
 }
 
@@ -93,6 +98,10 @@ void Router::go(const QString& path) {
         // the engineer can still reach every page from a wrong address.
         auto shellIt = m_shellRoutes.find(path);
         QWidget* page = shellIt != m_shellRoutes.end() ? shellIt->second() : buildNotFound(path);
+        // A page replaced by a new one of the same route (the rail's
+        // re-navigation after a decode) is swapped at once: fading in over a
+        // still of the old one would show its stale texts.
+        const bool samePath = m_inShell && !m_shellStack.empty() && m_shellStack.back().path == path;
         ensureShell();
         clearTop();
         // Remove the old pages only after the new one is shown, so the stack
@@ -101,7 +110,7 @@ void Router::go(const QString& path) {
         m_shellStack.clear();
         m_inShell = true;
         m_shellStack.push_back({path, page});
-        showInShell(page);
+        showInShell(page, !samePath);
         for (auto& e : old) {
             if (e.page) {
                 m_shellContent->removeWidget(e.page);
@@ -123,7 +132,7 @@ void Router::push(const QString& path) {
     clearTop();
     m_inShell = true;
     m_shellStack.push_back({path, page});
-    showInShell(page);
+    showInShell(page, true);
     emit locationChanged(location());
 }
 
@@ -131,6 +140,7 @@ void Router::pop() {
     if (!m_inShell || m_shellStack.size() < 2) return;
     Entry top = m_shellStack.back();
     m_shellStack.pop_back();
+    finishPageTransition(m_shellContent);
     if (auto* below = m_shellStack.back().page.data()) m_shellContent->setCurrentWidget(below);
     if (top.page) {
         m_shellContent->removeWidget(top.page);

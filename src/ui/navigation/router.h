@@ -67,7 +67,7 @@ class Router : public QObject, public Navigator {
     QWidget* buildNotFound(const QString& path);
     void ensureShell();
     void showInWindow(QWidget* page);
-    void showInShell(QWidget* page);
+    void showInShell(QWidget* page, bool animate);
     void clearShell();
     void clearTop();
 

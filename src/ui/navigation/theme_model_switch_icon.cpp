@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/components/accessible_control.h"
+
 namespace pellomar {
 
 ThemeModelSwitchIcon::ThemeModelSwitchIcon(AppConfigBloc& bloc, QWidget* parent) : QWidget(parent), m_bloc(bloc) {
@@ -10,6 +12,9 @@ ThemeModelSwitchIcon::ThemeModelSwitchIcon(AppConfigBloc& bloc, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     // 16 above and below a 24-unit glyph.
     setFixedSize(24, 56);
+    const QString name = QStringLiteral("切换主题");
+    makeAccessibleButton(this, name, [this] { switchMode(); });
+    setToolTip(name);
     onThemeChanged(this, [this] { update(); });
 }
 
@@ -21,11 +26,16 @@ void ThemeModelSwitchIcon::paintEvent(QPaintEvent*) {
     const auto& controller = ThemeController::instance();
     p.setPen(controller.theme().primaryColor);
     p.drawText(rect(), Qt::AlignCenter, QString(QChar(glyphFor(controller.isDark()))));
+    if (showsFocus(this)) paintFocusOutline(p, rect(), 6);
+}
+
+void ThemeModelSwitchIcon::switchMode() {
+    m_bloc.changeThemeMode(nextMode(ThemeController::instance().isDark()));
 }
 
 void ThemeModelSwitchIcon::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        m_bloc.changeThemeMode(nextMode(ThemeController::instance().isDark()));
+        switchMode();
     event->accept();
 }
 

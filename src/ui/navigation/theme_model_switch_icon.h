@@ -8,7 +8,8 @@ namespace pellomar {
 
 // The rail's theme switch: a glyph of the icon font (0xE746 in the dark theme,
 // 0xE72F otherwise); a tap switches to light when dark is in force and to dark
-// otherwise.
+// otherwise. A button named "切换主题" (tooltip too) for the keyboard (Tab,
+// Space / Enter / Return) and assistive technology.
 class ThemeModelSwitchIcon : public QWidget {
     Q_OBJECT
   public:
@@ -19,6 +20,8 @@ class ThemeModelSwitchIcon : public QWidget {
 
     explicit ThemeModelSwitchIcon(AppConfigBloc& bloc, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {24, 56}; }
+    // What a tap does.
+    void switchMode();
 
   protected:
     void paintEvent(QPaintEvent*) override;

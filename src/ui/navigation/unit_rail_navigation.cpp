@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "ui/components/accessible_control.h"
 #include "ui/navigation/painted_icons.h"
 #include "ui/navigation/shell_support.h"
 
@@ -33,6 +34,9 @@ UnitRailMenu::UnitRailMenu(MenuMeta meta, std::function<void()> onTap, QWidget* 
     setObjectName(QStringLiteral("railEntry"));
     setFixedSize(static_cast<int>(UnitRailNavigationState::kFullWidth), static_cast<int>(UnitRailNavigationState::kHeight));
     setCursor(Qt::PointingHandCursor);
+    makeAccessibleButton(this, m_meta.label, [this] {
+        if (m_onTap) m_onTap();
+    });
     m_controller.setDuration(UnitRailNavigationState::kDurationMs);
     connect(&m_controller, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setValue(v.toDouble()); });
 }
@@ -63,7 +67,8 @@ void UnitRailMenu::paintEvent(QPaintEvent*) {
     path.arcTo(QRectF(box.right() - 2 * r, box.top(), 2 * r, 2 * r), 90, -180);
     path.lineTo(box.bottomLeft());
     path.closeSubpath();
-    p.fillPath(path, ThemeController::instance().theme().primaryColor);
+    const Theme& theme = ThemeController::instance().theme();
+    p.fillPath(path, theme.primaryColor);
 
     QColor fg = Qt::white;
     if (!m_selected) fg.setAlphaF(0.7);
@@ -78,11 +83,32 @@ void UnitRailMenu::paintEvent(QPaintEvent*) {
     p.setPen(fg);
     p.drawText(QRectF(x + iconSize + 6, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
                m_meta.label);
+    // Inside the box, in the colour of text on the primary colour: an outline
+    // in the primary colour itself would not show against the box.
+    if (showsFocus(this))
+        paintFocusOutline(p, box.adjusted(3, 3, -3, -3), 16, theme.palette().color(QPalette::HighlightedText));
 }
 
 void UnitRailMenu::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) m_onTap();
     event->accept();
+}
+
+void UnitRailNavigation::placeInTabOrder() {
+    // New entries join the end of the window's Tab order; move them to where
+    // the rail shows them, after the last control that comes before us.
+    QWidget* previous = nullptr;
+    for (QWidget* w = previousInFocusChain(); w && w != window(); w = w->previousInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !isAncestorOf(w)) {
+            previous = w;
+            break;
+        }
+    }
+    if (!previous) return;
+    for (UnitRailMenu* entry : m_entries) {
+        QWidget::setTabOrder(previous, entry);
+        previous = entry;
+    }
 }
 
 UnitRailNavigation::UnitRailNavigation(OnAction onAction, QWidget* parent)
@@ -98,6 +124,8 @@ void UnitRailNavigation::setEntries(const std::vector<MenuMeta>& menus, std::opt
     if (change.recreated || !sameMenus) {
         for (auto* e : m_entries) {
             m_layout->removeWidget(e);
+            // Out of the Tab order until it is gone.
+            e->hide();
             e->deleteLater();
         }
         m_entries.clear();
@@ -108,6 +136,7 @@ void UnitRailNavigation::setEntries(const std::vector<MenuMeta>& menus, std::opt
             m_layout->insertWidget(static_cast<int>(i), entry);
             m_entries.push_back(entry);
         }
+        placeInTabOrder();
         const auto& values = m_state.initialValues;
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
             m_entries[i]->setValue(i < values.size() ? values[i] : 0.0);

@@ -47,7 +47,9 @@ class UnitRailNavigationState {
 };
 
 // One drawn entry: a primary-coloured box with square left and rounded right
-// corners, the icon and the label.
+// corners, the icon and the label. A button named by its label: Tab reaches
+// it, Space / Enter / Return and the accessible press action run it like a
+// tap, and a ring inside the box shows the keyboard focus.
 class UnitRailMenu : public QWidget {
     Q_OBJECT
   public:
@@ -86,6 +88,8 @@ class UnitRailNavigation : public QWidget {
     const UnitRailNavigationState& state() const { return m_state; }
 
   private:
+    void placeInTabOrder();
+
     OnAction m_onAction;
     UnitRailNavigationState m_state;
     std::vector<UnitRailMenu*> m_entries;

@@ -1,26 +1,57 @@
 #include "ui/navigation/user_input_view.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/components/accessible_control.h"
 #include "ui/navigation/painted_icons.h"
 #include "ui/navigation/shell_support.h"
 
 namespace pellomar {
 
+namespace {
+
+// "开始解析", with a ring inside it in the colour of its text while the
+// keyboard is on it (a ring in the primary colour would not show on the
+// primary-coloured button).
+class StartButton : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!showsFocus(this)) return;
+        QPainter painter(this);
+        paintFocusOutline(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 3,
+                          ThemeController::instance().theme().palette().color(QPalette::HighlightedText));
+    }
+};
+
+}  // namespace
+
 UserInputView::UserInputView(UserInputBloc& bloc, QWidget* parent)
     : QWidget(parent), m_state(bloc), m_userId(new QLineEdit(this)), m_date(new QLineEdit(this)),
-      m_start(new QPushButton(QStringLiteral("开始解析"), this)) {
+      m_start(new StartButton(QStringLiteral("开始解析"), this)) {
     setObjectName(QStringLiteral("userInputView"));
     m_userId->setObjectName(QStringLiteral("userIdField"));
     m_date->setObjectName(QStringLiteral("dateField"));
     m_start->setObjectName(QStringLiteral("startButton"));
     m_userId->setPlaceholderText(QStringLiteral("用户ID"));
     m_date->setPlaceholderText(QStringLiteral("日期"));
+    // Screen readers name a field by its hint; the button goes by its text.
+    m_userId->setAccessibleName(m_userId->placeholderText());
+    m_date->setAccessibleName(m_date->placeholderText());
     m_date->setText(QString::fromStdString(m_state.dateText));
     m_start->setCursor(Qt::PointingHandCursor);
     m_start->setFixedHeight(32);
+    // Enter and Return press it like Space; the focus comes from the keyboard
+    // only, so a click leaves it in the field where the user was typing.
+    m_start->setAutoDefault(true);
+    m_start->setFocusPolicy(Qt::TabFocus);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 0, 10, 0);
@@ -51,6 +82,12 @@ void UserInputView::applyTheme() {
     }
     m_userId->addAction(paintedIcon(PaintedIcon::person, iconColor, 16), QLineEdit::LeadingPosition);
     m_date->addAction(paintedIcon(PaintedIcon::calendar, iconColor, 16), QLineEdit::LeadingPosition);
+    // The icons only picture the fields' hints; Qt would announce them as
+    // nameless buttons.
+    for (auto* field : {m_userId, m_date}) {
+        for (QToolButton* icon : field->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            makeAccessibleDecoration(icon);
+    }
     m_start->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; }"
                                           "QPushButton:pressed { background: %2; }")
                                .arg(theme.primaryColor.name(), theme.primaryColor.darker(120).name()));

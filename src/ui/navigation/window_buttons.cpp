@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
+#include "ui/components/accessible_control.h"
 #include "ui/navigation/painted_icons.h"
 #include "ui/navigation/shell_support.h"
 
@@ -28,9 +29,11 @@ void WindowButtonsState::apply(QWidget* window, WindowAction action) {
 
 namespace {
 
-QToolButton* makeButton(QWidget* parent, const QString& name) {
-    auto* b = new QToolButton(parent);
+QToolButton* makeButton(QWidget* parent, const QString& name, const QString& label) {
+    auto* b = new KeyboardToolButton(parent);
     b->setObjectName(name);
+    b->setAccessibleName(label);
+    b->setToolTip(label);
     b->setFixedSize(30, 30);
     b->setAutoRaise(true);
     b->setIconSize(QSize(16, 16));
@@ -45,9 +48,9 @@ WindowButtons::WindowButtons(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
     layout->setAlignment(Qt::AlignTop | Qt::AlignRight);
-    m_min = makeButton(this, QStringLiteral("minimizeButton"));
-    m_max = makeButton(this, QStringLiteral("maximizeButton"));
-    m_close = makeButton(this, QStringLiteral("closeButton"));
+    m_min = makeButton(this, QStringLiteral("minimizeButton"), QStringLiteral("最小化"));
+    m_max = makeButton(this, QStringLiteral("maximizeButton"), QStringLiteral("最大化"));
+    m_close = makeButton(this, QStringLiteral("closeButton"), QStringLiteral("关闭"));
     layout->addWidget(m_min);
     layout->addWidget(m_max);
     layout->addWidget(m_close);
@@ -85,6 +88,9 @@ void WindowButtons::refresh() {
     m_min->setIcon(paintedIcon(PaintedIcon::minimize, color, 16));
     const bool maximized = window()->windowState().testFlag(Qt::WindowMaximized);
     m_max->setIcon(paintedIcon(maximized ? PaintedIcon::restore : PaintedIcon::maximize, color, 16));
+    const QString maxLabel = maximized ? QStringLiteral("还原") : QStringLiteral("最大化");
+    m_max->setAccessibleName(maxLabel);
+    m_max->setToolTip(maxLabel);
     m_close->setIcon(paintedIcon(PaintedIcon::close, color, 16));
 }
 

@@ -20,7 +20,9 @@ struct WindowButtonsState {
 };
 
 // The application's own minimise, maximise/restore and close buttons: 30 x 30,
-// 5 apart, drawn for the theme's brightness.
+// 5 apart, drawn for the theme's brightness. Their accessible names and
+// tooltips say what they do ("最小化", "最大化" or "还原" while the window is
+// maximised, "关闭"); Tab reaches them and Space, Enter or Return press them.
 class WindowButtons : public QWidget {
     Q_OBJECT
   public:

@@ -12,21 +12,11 @@
 namespace pellomar {
 
 PlanDicObserver& DeskPlanStatusPageState::iosStore(LogParsePlanObserver& holder, ClientApp app) {
-    switch (app) {
-        case ClientApp::DV: return holder.planDicObserverIOS;
-        case ClientApp::SL: return holder.planDicObserverIOSSl;
-        case ClientApp::BK: break;
-    }
-    return holder.planDicObserverIOSBk;
+    return holder.store(app, LogPlatform::iOS);
 }
 
 PlanDicObserver& DeskPlanStatusPageState::androidStore(LogParsePlanObserver& holder, ClientApp app) {
-    switch (app) {
-        case ClientApp::DV: return holder.planDicObserverAndriod;
-        case ClientApp::SL: return holder.planDicObserverAndriodSl;
-        case ClientApp::BK: break;
-    }
-    return holder.planDicObserverAndriodBk;
+    return holder.store(app, LogPlatform::Android);
 }
 
 int DeskPlanStatusPageState::sessionCount(const PlanDicObserver& store) {
@@ -48,15 +38,15 @@ QString DeskPlanStatusPageState::platformText(const PlanDicObserver& store) {
     if (store.isParsing) return QStringLiteral("解析中");
     if (store.parseStarted) return QStringLiteral("%1 个课次").arg(sessionCount(store));
     switch (store.tipStatus) {
-        case 0:
+        case TipStatus::loading:
             if (store.downloadTotal > 0)
                 return QStringLiteral("加载中 %1 / %2（%3%）")
                     .arg(kib(store.downloadReceived), kib(store.downloadTotal))
                     .arg(store.downloadReceived * 100 / store.downloadTotal);
             if (store.downloadReceived > 0) return QStringLiteral("加载中 %1").arg(kib(store.downloadReceived));
             return QStringLiteral("加载中");
-        case 1: return QStringLiteral("%1 个课次").arg(sessionCount(store));
-        case 2: return QString::fromStdString(store.tipString);
+        case TipStatus::results: return QStringLiteral("%1 个课次").arg(sessionCount(store));
+        case TipStatus::message: return QString::fromStdString(store.tipString);
         default: return kInputPrompt;
     }
 }
@@ -80,10 +70,10 @@ DeskPlanStatus DeskPlanStatusPageState::describe(const UserInputState& state, Lo
             status.headline = QStringLiteral("解析完成");
         } else {
             const PlanDicObserver& selected = holder.planDicObserver();
-            if (selected.tipStatus == 0) {
+            if (selected.tipStatus == TipStatus::loading) {
                 status.kind = DeskPlanStatus::Kind::loading;
                 status.headline = QStringLiteral("加载中");
-            } else if (selected.tipStatus == 2) {
+            } else if (selected.tipStatus == TipStatus::message) {
                 status.kind = DeskPlanStatus::Kind::tip;
                 status.headline = QString::fromStdString(selected.tipString);
             } else {

@@ -9,7 +9,7 @@
 
 namespace pellomar {
 
-// ClientApp (DV, SL, BK) comes from the decoder.
+// ClientApp (DV, SL, BK) comes from the entity layer.
 
 
 inline const QString kInputPrompt = QStringLiteral("请输入用户ID和日期，点击开始解析");

@@ -1,5 +1,6 @@
 #include "ui/settings/font_setting_page.h"
 
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -31,8 +32,9 @@ QColor FontCell::headerColor() const {
 }
 
 QFont FontCell::cellFont(int pixelSize) const {
-    QFont f;  // the default font
-    if (m_family != QLatin1String(kLocalFontFamily)) f.setFamilies({m_family});
+    QFont f;
+    // "local" names no shipped font: the toolkit's default face draws it.
+    f.setFamilies(fontFamiliesFor(m_family));
     f.setPixelSize(pixelSize);
     return f;
 }
@@ -67,6 +69,7 @@ void FontCell::paintEvent(QPaintEvent*) {
     p.fillPath(path.united(top), gradient);
     p.setPen(theme.listTextColor);
     p.setFont(cellFont(16));
+    m_paintedFamily = QFontInfo(p.font()).family();
     p.drawText(body, Qt::AlignCenter, sampleText());
 }
 
@@ -84,6 +87,7 @@ FontSettingPage::FontSettingPage(AppConfigBloc& bloc, Navigator& navigator, QWid
         auto* feedback =
             new FeedbackWidget(cell, 0.95, 200, [this, family] { m_bloc.switchFontFamily(family); });
         feedback->setObjectName(QStringLiteral("fontFeedback_") + family);
+        feedback->setAccessibleName(family);
         m_cells.push_back(cell);
         m_feedback.push_back(feedback);
         grid->addWidget(feedback, i / 4, i % 4);
@@ -113,10 +117,7 @@ void FontSettingPage::refresh() {
     const AppConfigState& state = m_bloc.state();
     // The title is drawn in the current font.
     QFont f = m_titleBar->titleLabel()->font();
-    if (state.fontFamily == QLatin1String(kLocalFontFamily))
-        f.setFamilies({});
-    else
-        f.setFamilies({state.fontFamily});
+    f.setFamilies(fontFamiliesFor(state.fontFamily));
     m_titleBar->titleLabel()->setFont(f);
     m_titleBar->applyTheme(ThemeController::instance().theme());
     for (FontCell* cell : m_cells) cell->setCurrent(cell->family() == state.fontFamily);

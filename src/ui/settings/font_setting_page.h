@@ -29,6 +29,9 @@ class FontCell : public QWidget {
     QFont cellFont(int pixelSize) const;
     static QString sampleText() { return QStringLiteral("Pellomar\n@tarsel"); }
     QSize sizeHint() const override { return {150, 130}; }
+    // The face the sample text was last painted in, as the font system
+    // resolved it (empty before the first paint).
+    QString paintedFamily() const { return m_paintedFamily; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,6 +39,7 @@ class FontCell : public QWidget {
   private:
     QString m_family;
     bool m_current = false;
+    QString m_paintedFamily;
 };
 
 // The font page ("/settings/font_setting"): one FontCell per family of the

@@ -1,6 +1,8 @@
 #include "ui/settings/language_setting_page.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QVariantAnimation>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -67,16 +69,34 @@ BottomSheet::BottomSheet(QWidget* content, QWidget* host) : QWidget(host), m_con
     setObjectName(QStringLiteral("bottomSheet"));
     content->setParent(this);
     host->installEventFilter(this);
+    setFocusPolicy(Qt::StrongFocus);
+    // Slides up from the bottom edge of the page it covers.
+    m_slide = new QVariantAnimation(this);
+    m_slide->setObjectName(QStringLiteral("bottomSheetSlide"));
+    m_slide->setDuration(kSlideMs);
+    m_slide->setStartValue(0.0);
+    m_slide->setEndValue(1.0);
+    m_slide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this] { place(); });
+    m_slide->start();
     place();
     show();
     raise();
+    setFocus();
+}
+
+qreal BottomSheet::shown() const {
+    if (m_slide->state() != QAbstractAnimation::Running) return 1.0;
+    return m_slide->currentTime() == 0 ? 0.0 : m_slide->currentValue().toReal();
 }
 
 void BottomSheet::place() {
     QWidget* host = parentWidget();
     setGeometry(host->rect());
     const int h = m_content->sizeHint().height();
-    m_content->setGeometry(0, height() - h, width(), h);
+    const int top = height() - qRound(h * shown());
+    m_content->setGeometry(0, top, width(), h);
+    update();
 }
 
 bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
@@ -86,7 +106,9 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
 
 void BottomSheet::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(0x8A000000));
+    QColor scrim = QColor::fromRgba(0x8A000000);
+    scrim.setAlphaF(scrim.alphaF() * shown());
+    p.fillRect(rect(), scrim);
 }
 
 void BottomSheet::mouseReleaseEvent(QMouseEvent* event) {
@@ -96,9 +118,19 @@ void BottomSheet::mouseReleaseEvent(QMouseEvent* event) {
         deleteLater();
 }
 
+void BottomSheet::keyPressEvent(QKeyEvent* event) {
+    // Esc closes it, as a tap outside does.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        deleteLater();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 BottomSheet* showLanguageSheet(QWidget* host, AppConfigBloc& bloc) {
-    QWidget* window = host->window();
-    return new BottomSheet(new LanguageSettingPage(bloc), window);
+    // Over the page that opens it (the settings page), not over the rail.
+    return new BottomSheet(new LanguageSettingPage(bloc), host);
 }
 
 }  // namespace pellomar

@@ -7,6 +7,7 @@
 #include "app/settings/app_config.h"
 
 class QLabel;
+class QVariantAnimation;
 
 namespace pellomar {
 
@@ -39,27 +40,34 @@ class LanguageSettingPage : public QWidget {
     std::unique_ptr<BlocListener> m_listener;
 };
 
-// A sheet shown from the bottom of a window over a dimmed scrim; a tap on
-// the scrim outside the sheet closes it.
+// A sheet that slides up from the bottom of the page it covers, over a
+// dimmed scrim; a tap on the scrim outside the sheet, or Esc, closes it.
 class BottomSheet : public QWidget {
     Q_OBJECT
 
   public:
+    static constexpr int kSlideMs = 250;
+
     BottomSheet(QWidget* content, QWidget* host);
     QWidget* content() const { return m_content; }
+    QVariantAnimation* slideAnimation() const { return m_slide; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // How far the sheet has come up, 0 to 1.
+    qreal shown() const;
     void place();
 
     QWidget* m_content;
+    QVariantAnimation* m_slide = nullptr;
 };
 
-// Opens the language sheet over `host`'s window; returns the sheet.
+// Opens the language sheet over `host` (the settings page); returns the sheet.
 BottomSheet* showLanguageSheet(QWidget* host, AppConfigBloc& bloc);
 
 }  // namespace pellomar

@@ -56,11 +56,20 @@ SettingPage::SettingPage(AppConfigBloc& bloc, Navigator& navigator, QWidget* par
     column->addWidget(m_language);
     column->addStretch(1);
 
+    // The whole page, title bar included, moves the window when dragged: the
+    // title bar is where a user grabs a frameless window.
+    auto* content = new QWidget;
+    auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+    contentColumn->addWidget(m_titleBar);
+    contentColumn->addWidget(list, 1);
+    m_dragArea = new DragToMoveAreaNoDouble(content);
+    m_dragArea->setObjectName(QStringLiteral("settingPageDragArea"));
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(m_titleBar);
-    page->addWidget(new DragToMoveAreaNoDouble(list), 1);
+    page->addWidget(m_dragArea);
 
     m_listener = std::make_unique<BlocListener>(bloc, [this] { refresh(); });
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this, [this] { refresh(); });

@@ -18,6 +18,7 @@ class QLabel;
 namespace pellomar {
 
 class BlocListener;
+class DragToMoveAreaNoDouble;
 class SettingEntry;
 class SettingsTitleBar;
 struct Theme;
@@ -53,6 +54,8 @@ class SettingPage : public QWidget {
     SettingEntry* fontEntry() const { return m_font; }
     // LanguageSwitchTile: opens the language sheet.
     SettingEntry* languageEntry() const { return m_language; }
+    // The drag area covering the whole page.
+    DragToMoveAreaNoDouble* dragArea() const { return m_dragArea; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,6 +69,7 @@ class SettingPage : public QWidget {
     SettingEntry* m_themeColor;
     SettingEntry* m_font;
     SettingEntry* m_language;
+    DragToMoveAreaNoDouble* m_dragArea;
     std::unique_ptr<BlocListener> m_listener;
 };
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/components/accessible_control.h"
 #include "ui/theme/fonts.h"
 
 namespace pellomar {
@@ -68,11 +69,16 @@ SettingEntry::SettingEntry(char16_t icon, std::function<void()> onTap, QWidget* 
     row->addWidget(m_chevron);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground);
+    makeAccessibleButton(this, QString(), [this] {
+        if (m_onTap) m_onTap();
+    });
 }
 
 void SettingEntry::setTexts(const QString& title, const QString& subtitle) {
     m_title->setText(title);
     m_subtitle->setText(subtitle);
+    setAccessibleName(title.trimmed());
+    setAccessibleDescription(subtitle);
 }
 
 void SettingEntry::setSubtitleColor(const QColor& color) {
@@ -90,6 +96,7 @@ void SettingEntry::applyTheme(const Theme& theme) {
 void SettingEntry::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), ThemeController::instance().theme().listTileColor);
+    if (showsFocus(this)) paintFocusOutline(p, rect(), 4);
 }
 
 // Taps are the entry's own (not the start of a window drag).
@@ -112,6 +119,10 @@ SettingsTitleBar::SettingsTitleBar(std::function<void()> onBack, QWidget* parent
     m_back->setObjectName(QStringLiteral("settingsBack"));
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->installEventFilter(this);
+    makeAccessibleButton(m_back, QStringLiteral("返回"), [this] {
+        if (m_onBack) m_onBack();
+    });
+    m_back->setToolTip(QStringLiteral("返回"));
     m_title->setObjectName(QStringLiteral("settingsTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     QFont f;  // sizes only: the family follows the window
@@ -139,6 +150,8 @@ void SettingsTitleBar::applyTheme(const Theme& theme) {
 void SettingsTitleBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), ThemeController::instance().theme().titleBarBackground);
+    // Around the back glyph, which leaves no room inside itself.
+    if (showsFocus(m_back)) paintFocusOutline(p, QRectF(m_back->geometry()).adjusted(-4, -4, 4, 4), 6);
 }
 
 bool SettingsTitleBar::eventFilter(QObject* watched, QEvent* event) {
@@ -148,6 +161,10 @@ bool SettingsTitleBar::eventFilter(QObject* watched, QEvent* event) {
             m_onBack();
         return true;
     }
+    // The outline around the back glyph is ours to draw.
+    if (watched == m_back && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut ||
+                              event->type() == QEvent::KeyPress))
+        update();
     return QWidget::eventFilter(watched, event);
 }
 

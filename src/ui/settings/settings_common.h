@@ -35,7 +35,9 @@ class SettingsDivider : public QWidget {
 };
 
 // A list entry: leading icon, title (16 px), subtitle (12 px), trailing
-// chevron; both icons in the primary colour. A tap runs the action.
+// chevron; both icons in the primary colour. A tap runs the action, and so do
+// Space / Enter / Return once Tab has reached it (outlined then). Screen
+// readers see a button named by the title, described by the subtitle.
 class SettingEntry : public QWidget {
     Q_OBJECT
 
@@ -61,8 +63,9 @@ class SettingEntry : public QWidget {
     std::function<void()> m_onTap;
 };
 
-// The pages' title bar: back button on the left, centred bold 16 pt title,
-// colours of the theme's title bar.
+// The pages' title bar: back button on the left, centred bold 16 px title,
+// colours of the theme's title bar. The back glyph is a button named "返回"
+// (tooltip too) that Tab reaches and Space / Enter / Return press.
 class SettingsTitleBar : public QWidget {
     Q_OBJECT
 

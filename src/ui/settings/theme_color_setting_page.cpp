@@ -123,8 +123,12 @@ FeedbackWidget* ThemeColorSettingPage::feedbackFor(ThemeColor color) const {
 void ThemeColorSettingPage::refresh() {
     const AppConfigState& state = m_bloc.state();
     const AppLocalizations& t = settingsTexts(state);
-    for (ThemeColorTile* tile : m_tiles)
-        tile->setState(tile->color() == state.themeColor, t.themeColorLabel(tile->color()));
+    for (std::size_t i = 0; i < m_tiles.size(); ++i) {
+        ThemeColorTile* tile = m_tiles[i];
+        const QString label = t.themeColorLabel(tile->color());
+        tile->setState(tile->color() == state.themeColor, label);
+        m_feedback[i]->setAccessibleName(label.trimmed());
+    }
     update();
 }
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/components/accessible_control.h"
 #include "ui/components/brenn_switch_list_tile.h"
 #include "ui/settings/settings_common.h"
 #include "ui/theme/fonts.h"
@@ -30,7 +31,14 @@ SettingEntryCheck::SettingEntryCheck(std::function<void()> onTap, QWidget* paren
     : QWidget(parent),
       m_title(new QLabel),
       m_check(makeIconLabel(BrennIcon::check, 20)),
-      m_onTap(std::move(onTap)) {
+      m_onTap(std::move(onTap)),
+      m_accessible(makeAccessibleButton(
+          this, QString(),
+          [this] {
+              if (m_onTap) m_onTap();
+          },
+          QAccessible::RadioButton)) {
+    m_accessible->setChecked([this] { return isChecked(); });
     m_title->setObjectName(QStringLiteral("checkEntryTitle"));
     m_check->setObjectName(QStringLiteral("checkMark"));
     QFont f;  // sizes only: the family follows the window
@@ -50,9 +58,12 @@ SettingEntryCheck::SettingEntryCheck(std::function<void()> onTap, QWidget* paren
 
 void SettingEntryCheck::setTitle(const QString& title) {
     m_title->setText(title);
+    setAccessibleName(title.trimmed());
 }
 void SettingEntryCheck::setChecked(bool checked) {
+    if (checked == isChecked()) return;
     m_check->setVisible(checked);
+    m_accessible->notifyCheckedChanged();
 }
 bool SettingEntryCheck::isChecked() const {
     return !m_check->isHidden();
@@ -68,6 +79,7 @@ void SettingEntryCheck::applyTheme() {
 void SettingEntryCheck::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), ThemeController::instance().theme().listTileColor);
+    if (showsFocus(this)) paintFocusOutline(p, rect(), 4);
 }
 
 // Taps are the entry's own (not the start of a window drag).

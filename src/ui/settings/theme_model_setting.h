@@ -10,6 +10,7 @@ class QLabel;
 
 namespace pellomar {
 
+class AccessibleControl;
 class BlocListener;
 class BrennSwitchListTile;
 class SettingsTitleBar;
@@ -35,7 +36,9 @@ struct ThemeModelSettingState {
 };
 
 // A manual entry of the dark-mode page: a title and, when chosen, a check
-// mark (20 pt, primary colour).
+// mark (20 px, primary colour). For the keyboard and screen readers a radio
+// button named by the title, checked when chosen: Tab reaches it (outlined
+// then), Space / Enter / Return choose it.
 class SettingEntryCheck : public QWidget {
     Q_OBJECT
 
@@ -57,6 +60,7 @@ class SettingEntryCheck : public QWidget {
     QLabel* m_title;
     QLabel* m_check;
     std::function<void()> m_onTap;
+    AccessibleControl* m_accessible;
 };
 
 // The dark-mode page ("/settings/dark_mode").

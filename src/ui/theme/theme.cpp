@@ -8,8 +8,10 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QWidget>
+#include <optional>
 
 #include "ui/l10n/app_localizations.h"
+#include "ui/l10n/toolkit_translations.h"
 
 namespace pellomar {
 
@@ -25,6 +27,30 @@ PageTransitionKind platformPageTransition() {
 #else
     return PageTransitionKind::fade;
 #endif
+}
+
+namespace {
+std::optional<QFont>& capturedDefaultFont() {
+    static std::optional<QFont> font;
+    return font;
+}
+}  // namespace
+
+void captureToolkitDefaultFont() {
+    if (!capturedDefaultFont() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        capturedDefaultFont() = QGuiApplication::font();
+}
+
+QFont toolkitDefaultFont() {
+    captureToolkitDefaultFont();
+    return capturedDefaultFont().value_or(QFont());
+}
+
+QStringList fontFamiliesFor(const QString& fontFamily) {
+    if (fontFamily.isEmpty() || fontFamily == QLatin1String(kLocalFontFamily))
+        return {toolkitDefaultFont().family()};
+    // Chinese text falls back to the CJK font the install step provides.
+    return {fontFamily, QStringLiteral("WenQuanYi Micro Hei")};
 }
 
 namespace {
@@ -120,6 +146,8 @@ ThemeController::ThemeController() {
 
 void ThemeController::attach(AppConfigBloc& bloc) {
     detach();
+    // Before our first change of the application font: "local" returns to it.
+    captureToolkitDefaultFont();
     if (!m_paletteCaptured && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         m_systemPalette = QGuiApplication::palette();
         m_paletteCaptured = true;
@@ -174,6 +202,8 @@ void ThemeController::rebuild(bool animate) {
     }
     m_theme = next;
     AppLocalizations::setLocale(languageLocale(m_settings.language));
+    // The toolkit's standard texts follow the application's tables.
+    ToolkitTranslations::apply(languageLocale(m_settings.language));
     applyToApplication();
     emit themeChanged();
 }
@@ -182,15 +212,10 @@ void ThemeController::applyToApplication() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     m_applying = true;
     QApplication::setPalette(m_theme.palette());
+    // Only the family follows the settings; "local" (an empty family here)
+    // brings back the toolkit's default one.
     QFont font = QApplication::font();
-    if (m_theme.fontFamily.isEmpty()) {
-        // "local": back to the platform's default font.
-        font.setFamilies({});
-        font.setFamily(QFont().defaultFamily());
-    } else {
-        // Chinese text falls back to the system's CJK font.
-        font.setFamilies({m_theme.fontFamily});
-    }
+    font.setFamilies(fontFamiliesFor(m_theme.fontFamily));
     QApplication::setFont(font);
     m_applying = false;
 }

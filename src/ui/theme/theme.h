@@ -5,6 +5,8 @@
 // scheme for the mode `system`) and the text table in step with them.
 
 #include <QColor>
+#include <QFont>
+#include <QStringList>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -55,6 +57,14 @@ struct Theme {
 // One physical pixel in device-independent units: 1 / the screen's device
 // pixel ratio (1 without a screen).
 double px1();
+
+// The toolkit's default font as the application had it before the settings
+// changed it (taken when the theme controller is first attached, or now).
+void captureToolkitDefaultFont();
+QFont toolkitDefaultFont();
+// The families that draw a font setting: the toolkit's default family for
+// "local" (or an empty name), else the family with the CJK fallback.
+QStringList fontFamiliesFor(const QString& fontFamily);
 
 // The page transition of this platform: fade on the desktop, slide on mobile.
 PageTransitionKind platformPageTransition();

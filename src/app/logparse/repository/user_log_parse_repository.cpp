@@ -21,10 +21,8 @@ const char* platformName(LogPlatform platform) {
 }  // namespace
 
 std::vector<PlanDicObserver*> storesOfPlatform(LogParsePlanObserver& observer, LogPlatform platform) {
-    if (platform == LogPlatform::iOS)
-        return {&observer.planDicObserverIOS, &observer.planDicObserverIOSSl, &observer.planDicObserverIOSBk};
-    return {&observer.planDicObserverAndriod, &observer.planDicObserverAndriodSl,
-            &observer.planDicObserverAndriodBk};
+    const auto stores = observer.storesOf(platform);
+    return {stores.begin(), stores.end()};
 }
 
 // One getLogData: its generation and the network work in flight for it. The
@@ -160,7 +158,7 @@ void UserLogParseRepository::showFinalTip(const std::vector<PlanDicObserver*>& s
                                           const std::string& tip, const std::string& rtcLogUrl) {
     for (auto* s : stores) {
         s->isParsing = false;
-        s->showObserverTipString(tip, 2);
+        s->showObserverTipString(tip, TipStatus::message);
         if (!isCurrent(&observer, generation)) return;
         s->rtcLogUrl = rtcLogUrl;
     }

@@ -1,10 +1,18 @@
 #include "logparse/entity/plan_dic_observer.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "logparse/manager/register_log_manager.h"
 
 namespace pellomar {
 
-void PlanDicObserver::showObserverTipString(const std::string& tip, int status) {
+void sortByClits(LogItemArr& list) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const LogItemPtr& a, const LogItemPtr& b) { return a->clits < b->clits; });
+}
+
+void PlanDicObserver::showObserverTipString(const std::string& tip, TipStatus status) {
     clearAllData();
     tipStatus = status;
     tipString = tip;
@@ -57,28 +65,60 @@ std::string_view toString(LogParsePlanObserverAppType type) {
     return {};
 }
 
-LogParsePlanObserver::LogParsePlanObserver() {
-    auto& registry = RegisterLogManager::registerManager();
-    planDicObserverIOS.configInfo = &registry.dvIOSConfig;
-    planDicObserverAndriod.configInfo = &registry.dvAndroidConfig;
-    planDicObserverIOSSl.configInfo = &registry.slIOSConfig;
-    planDicObserverAndriodSl.configInfo = &registry.slAndroidConfig;
-    planDicObserverIOSBk.configInfo = &registry.bkIOSConfig;
-    // BK Android logs are labelled with the SL Android configuration.
-    planDicObserverAndriodBk.configInfo = &registry.slAndroidConfig;
+namespace {
+
+// The store members by app (DV, SL, BK) and platform (iOS, Android).
+using StoreMember = PlanDicObserver LogParsePlanObserver::*;
+constexpr StoreMember kStoreMembers[3][2] = {
+    {&LogParsePlanObserver::planDicObserverIOS, &LogParsePlanObserver::planDicObserverAndriod},
+    {&LogParsePlanObserver::planDicObserverIOSSl, &LogParsePlanObserver::planDicObserverAndriodSl},
+    {&LogParsePlanObserver::planDicObserverIOSBk, &LogParsePlanObserver::planDicObserverAndriodBk},
+};
+
+StoreMember storeMember(ClientApp app, LogPlatform platform) {
+    return kStoreMembers[static_cast<std::size_t>(app)][platform == LogPlatform::iOS ? 0 : 1];
 }
 
-PlanDicObserver& LogParsePlanObserver::planDicObserver() {
-    switch (logParsePlanAppType) {
-        case LogParsePlanObserverAppType::logParsePlanObserverAppTypeSl: return planDicObserverIOSSl;
-        case LogParsePlanObserverAppType::logParsePlanObserverAppTypeBk: return planDicObserverIOSBk;
-        default: return planDicObserverIOS;
+ClientApp clientAppOf(LogParsePlanObserverAppType type) {
+    switch (type) {
+        case LogParsePlanObserverAppType::logParsePlanObserverAppTypeSl: return ClientApp::SL;
+        case LogParsePlanObserverAppType::logParsePlanObserverAppTypeBk: return ClientApp::BK;
+        default: return ClientApp::DV;
     }
 }
 
+}  // namespace
+
+LogParsePlanObserver::LogParsePlanObserver() {
+    const auto& registry = RegisterLogManager::registerManager();
+    for (ClientApp app : kClientApps)
+        for (LogPlatform platform : kLogPlatforms)
+            store(app, platform).configInfo = &registry.configFor(app, platform);
+}
+
+PlanDicObserver& LogParsePlanObserver::store(ClientApp app, LogPlatform platform) {
+    return this->*storeMember(app, platform);
+}
+
+const PlanDicObserver& LogParsePlanObserver::store(ClientApp app, LogPlatform platform) const {
+    return this->*storeMember(app, platform);
+}
+
+std::array<PlanDicObserver*, 3> LogParsePlanObserver::storesOf(LogPlatform platform) {
+    return {&store(ClientApp::DV, platform), &store(ClientApp::SL, platform),
+            &store(ClientApp::BK, platform)};
+}
+
+PlanDicObserver& LogParsePlanObserver::planDicObserver() {
+    return store(clientAppOf(logParsePlanAppType), LogPlatform::iOS);
+}
+
 std::vector<PlanDicObserver*> LogParsePlanObserver::allStores() {
-    return {&planDicObserverIOS,   &planDicObserverAndriod,   &planDicObserverIOSSl,
-            &planDicObserverAndriodSl, &planDicObserverIOSBk, &planDicObserverAndriodBk};
+    std::vector<PlanDicObserver*> stores;
+    stores.reserve(kClientApps.size() * kLogPlatforms.size());
+    for (ClientApp app : kClientApps)
+        for (LogPlatform platform : kLogPlatforms) stores.push_back(&store(app, platform));
+    return stores;
 }
 
 }  // namespace pellomar

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "logparse/entity/client_app.h"
 #include "logparse/entity/log_item_entity.h"
 #include "logparse/entity/log_parse_irc_entity.h"
 #include "logparse/entity/observable.h"
@@ -15,6 +17,8 @@
 namespace pellomar {
 
 using LogItemArr = std::vector<LogItemPtr>;
+// Sorts records by clits, ascending; records with equal clits keep their order.
+void sortByClits(LogItemArr& list);
 // folder name -> records in log order
 using FolderDic = OrderedMap<LogItemArr>;
 // session ID (or "other") -> folders, in first-seen order
@@ -22,11 +26,21 @@ using PlanDic = OrderedMap<FolderDic>;
 
 inline constexpr std::string_view kOtherPlan = "other";
 
+// What a store's panel shows.
+enum class TipStatus {
+    prompt = -1,  // nothing requested yet: the input prompt
+    loading = 0,  // the request or the download is under way
+    results = 1,  // decoded; the sessions are in planDic
+    message = 2,  // a final message in tipString ("未查询到相关日志", a failure)
+};
+// The number the command line prints for a status.
+constexpr int toInt(TipStatus status) { return static_cast<int>(status); }
+
 // The result store of one client app on one platform.
 class PlanDicObserver : public Observable {
 public:
     bool parseStarted = false;
-    int tipStatus = -1;  // -1 prompt, 0 loading, 1 results, 2 tipString
+    TipStatus tipStatus = TipStatus::prompt;
     bool isParsing = false;
     std::string tipString;
     const LogParseConfigInfo* configInfo = nullptr;
@@ -46,7 +60,7 @@ public:
     int backgroundFailureCount = 0;
     StringMap<LogItemArr> planLifeCycleDic;
     StringMap<LogItemArr> planHeartDic;
-    // Progress of the platform's log download while tipStatus is 0: bytes
+    // Progress of the platform's log download while loading: bytes
     // received and the announced total (-1 when the server gave none).
     std::int64_t downloadReceived = 0;
     std::int64_t downloadTotal = -1;
@@ -58,14 +72,14 @@ public:
 
     std::string_view logTextView() const { return textOf(logText); }
 
-    void showObserverTipString(const std::string& tip, int status);
+    void showObserverTipString(const std::string& tip, TipStatus status);
     void clearAllData();
 
-    void resetObserverInfo() { showObserverTipString("未查询到相关日志", -1); }
-    void showObserverLoading() { showObserverTipString("未查询到相关日志", 0); }
-    void showObserverInputUserId() { showObserverTipString("请输入用户ID", -1); }
-    void showObserveNoResult() { showObserverTipString("未查询到相关日志", 2); }
-    void showObserverCheckInputUserId() { showObserverTipString("请检查输入的用户的ID", 2); }
+    void resetObserverInfo() { showObserverTipString("未查询到相关日志", TipStatus::prompt); }
+    void showObserverLoading() { showObserverTipString("未查询到相关日志", TipStatus::loading); }
+    void showObserverInputUserId() { showObserverTipString("请输入用户ID", TipStatus::prompt); }
+    void showObserveNoResult() { showObserverTipString("未查询到相关日志", TipStatus::message); }
+    void showObserverCheckInputUserId() { showObserverTipString("请检查输入的用户的ID", TipStatus::message); }
 
     // planDic["other"], or nothing.
     const FolderDic* otherDic() const { return planDic.find(kOtherPlan); }
@@ -104,6 +118,12 @@ public:
     PlanDicObserver planDicObserverAndriodSl;
     PlanDicObserver planDicObserverIOSBk;
     PlanDicObserver planDicObserverAndriodBk;
+
+    // The store of one app on one platform.
+    PlanDicObserver& store(ClientApp app, LogPlatform platform);
+    const PlanDicObserver& store(ClientApp app, LogPlatform platform) const;
+    // The platform's three stores in DV, SL, BK order.
+    std::array<PlanDicObserver*, 3> storesOf(LogPlatform platform);
 
     // The iOS store of the selected app.
     PlanDicObserver& planDicObserver();

@@ -99,8 +99,7 @@ void writeLogFile(ExportPlatform& platform, PlanDicObserver& store, const std::s
     for (auto& [sessionId, folders] : store.planDic) {
         SessionFolder session{safeFileName(sessionId), {}};
         for (auto& [folder, list] : folders) {
-            std::stable_sort(list.begin(), list.end(),
-                             [](const LogItemPtr& a, const LogItemPtr& b) { return a->clits < b->clits; });
+            sortByClits(list);
             session.files.push_back({safeFileName(folder), list});
         }
         plan->push_back(std::move(session));

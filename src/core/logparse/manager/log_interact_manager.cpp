@@ -97,7 +97,7 @@ void getInterListDetail(PlanDicObserver& store, const std::string& planId) {
     LogInteractManager manager;
     const auto& folderToItem = store.configInfo->folderToItem;
     for (auto& [folder, list] : *folders) {
-        std::stable_sort(list.begin(), list.end(), [](const LogItemPtr& a, const LogItemPtr& b) { return a->clits < b->clits; });
+        sortByClits(list);
         auto item = folderToItem.find(folder);
         if (item == folderToItem.end()) continue;
         const RegisterItemEntity& entry = *item->second;

@@ -30,19 +30,6 @@ std::string_view appName(ClientApp app) {
     return {};
 }
 
-const LogParseConfigInfo& configFor(LogPlatform platform, ClientApp app) {
-    auto& r = RegisterLogManager::registerManager();
-    if (platform == LogPlatform::iOS) {
-        switch (app) {
-            case ClientApp::DV: return r.dvIOSConfig;
-            case ClientApp::SL: return r.slIOSConfig;
-            case ClientApp::BK: return r.bkIOSConfig;
-        }
-    }
-    // BK Android logs are labelled with the SL Android configuration.
-    return app == ClientApp::DV ? r.dvAndroidConfig : r.slAndroidConfig;
-}
-
 std::string_view lifeCycleLabel(ClientApp app) {
     return app == ClientApp::BK ? "DVReadClassRoomLifeCycleLabel" : "DVLiveRoomLifeCycleLabel";
 }
@@ -82,7 +69,7 @@ public:
         for (ClientApp app : kClientApps) {
             auto i = static_cast<std::size_t>(app);
             m_states[i].app = app;
-            m_states[i].config = &configFor(platform, app);
+            m_states[i].config = &RegisterLogManager::registerManager().configFor(app, platform);
             m_states[i].out = &result.apps[i];
             result.apps[i].enabled = selection.has(app);
         }
@@ -598,10 +585,10 @@ void applyDecodeResult(PlanDicObserver& store, PlatformDecodeResult& result, Cli
     store.planDic = std::move(r.planDic);
     store.deviceInfoArr = std::move(r.deviceInfoArr);
     if (r.matched) {
-        store.tipStatus = 1;
+        store.tipStatus = TipStatus::results;
         store.logText = result.text;
     } else {
-        store.tipStatus = 2;
+        store.tipStatus = TipStatus::message;
         store.tipString = "未匹配到日志数据";
     }
     store.markContentChanged();

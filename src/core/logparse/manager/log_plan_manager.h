@@ -8,17 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "logparse/entity/client_app.h"
 #include "logparse/entity/plan_dic_observer.h"
 #include "logparse/manager/log_export.h"
 #include "logparse/manager/record_context.h"
 #include "utils/fast_json.h"
 
 namespace pellomar {
-
-enum class ClientApp { DV = 0, SL = 1, BK = 2 };
-enum class LogPlatform { iOS, Android };
-
-inline constexpr std::array<ClientApp, 3> kClientApps = {ClientApp::DV, ClientApp::SL, ClientApp::BK};
 
 // What a decode found for one app; applied to that app's store afterwards (on
 // the UI thread, when the decode ran on a worker).

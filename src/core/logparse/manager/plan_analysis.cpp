@@ -203,7 +203,7 @@ LogItemArr PlanDicObserver::getHeartArr(const std::string& planId) {
     LogItemArr list = hearts->second;
     if (auto life = planLifeCycleDic.find(planId); life != planLifeCycleDic.end())
         list.insert(list.end(), life->second.begin(), life->second.end());
-    std::stable_sort(list.begin(), list.end(), [](const LogItemPtr& a, const LogItemPtr& b) { return a->clits < b->clits; });
+    sortByClits(list);
     for (const LogItemPtr& record : list) {
         const LogItemEntity& r = *record;
         int* success = r.isForeground ? &foregroundSuccessCount : &backgroundSuccessCount;

@@ -123,6 +123,18 @@ void registerFrom(LogParseConfigInfo& info, const std::string& dir, const char* 
 }
 }  // namespace
 
+const LogParseConfigInfo& RegisterLogManager::configFor(ClientApp app, LogPlatform platform) const {
+    if (platform == LogPlatform::iOS) {
+        switch (app) {
+            case ClientApp::DV: return dvIOSConfig;
+            case ClientApp::SL: return slIOSConfig;
+            case ClientApp::BK: return bkIOSConfig;
+        }
+    }
+    // BK Android logs are labelled with the SL Android configuration.
+    return app == ClientApp::DV ? dvAndroidConfig : slAndroidConfig;
+}
+
 void RegisterLogManager::registerDVIOS(const std::string& dir) { registerFrom(dvIOSConfig, dir, kDvIOSFile); }
 void RegisterLogManager::registerDVAndriod(const std::string& dir) { registerFrom(dvAndroidConfig, dir, kDvAndroidFile); }
 void RegisterLogManager::registerSLIOS(const std::string& dir) { registerFrom(slIOSConfig, dir, kSlIOSFile); }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "logparse/entity/client_app.h"
 #include "logparse/entity/register_item_entity.h"
 
 namespace pellomar {
@@ -25,6 +26,10 @@ public:
     LogParseConfigInfo slIOSConfig;
     LogParseConfigInfo slAndroidConfig;
     LogParseConfigInfo bkIOSConfig;
+
+    // The configuration an app's logs on a platform are labelled with. There is
+    // no Belisk Android file: Belisk Android logs use the Strell Android one.
+    const LogParseConfigInfo& configFor(ClientApp app, LogPlatform platform) const;
 
     // Each reads its shipped file from `configDir` (empty: the copy built into
     // the program). Throws std::runtime_error when the file cannot be read.
