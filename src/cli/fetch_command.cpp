@@ -111,14 +111,9 @@ int runFetch(const std::vector<std::string>& argv) {
         if (started && allFinished(holder)) app.quit();
     };
     // Removed again on the way out: the holder outlives this function.
-    struct Listeners {
-        std::vector<std::pair<Observable*, Observable::ListenerId>> ids;
-        ~Listeners() {
-            for (auto [observable, id] : ids) observable->removeListener(id);
-        }
-    } listeners;
-    listeners.ids.emplace_back(&holder, holder.addListener(check));
-    for (auto* s : holder.allStores()) listeners.ids.emplace_back(s, s->addListener(check));
+    std::vector<Observable::Subscription> subscriptions;
+    subscriptions.push_back(holder.subscribe(check));
+    for (auto* s : holder.allStores()) subscriptions.push_back(s->subscribe(check));
 
     // The form's own validation decides, so the command refuses what the
     // window refuses.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "logparse/manager/log_plan_manager.h"
 #include "test_support.h"
 #include "utils/time_text.h"
@@ -47,6 +50,39 @@ protected:
     LogParsePlanObserver holder;
     SharedText sharedText;
 };
+
+// A record handed out by a store keeps the texts it points into alive: the
+// shared log text for values taken as they stand, the decode's arena for
+// values that had to be unescaped. Everything else is let go first; under
+// AddressSanitizer a dangling view fails here.
+TEST_F(AndroidDecode, RecordsOutliveTheTextTheDecodeAndTheStore) {
+    std::vector<LogItemPtr> kept;
+    {
+        SharedText text = makeSharedText(androidLine(
+            {entry("1305801", kUser, general()),
+             entry("1305801", kUser,
+                   R"("devicename":"Mi 10","systemVersion":"11","version":"5.1","subversion":"5.1.2","eventid":"irc_message_receive","attachment":"say \u0068i")")}));
+        auto result = std::make_unique<PlatformDecodeResult>(decodePlatform(LogPlatform::Android, text, kUser));
+        auto store = std::make_unique<PlanDicObserver>();
+        store->configInfo = holder.planDicObserverAndriod.configInfo;
+        applyDecodeResult(*store, *result, ClientApp::DV);
+        for (const auto& [session, folders] : store->planDic)
+            for (const auto& [folder, list] : folders) kept.insert(kept.end(), list.begin(), list.end());
+        store->clearAllData();
+        store.reset();
+        result.reset();
+        text.reset();
+    }
+    ASSERT_EQ(kept.size(), 2u);
+    std::vector<std::string> attachments;
+    for (const LogItemPtr& r : kept) {
+        attachments.emplace_back(r->attachment);
+        EXPECT_EQ(r->deviceMode, kept.front()->deviceMode);
+        EXPECT_FALSE(r->toString().empty());
+    }
+    std::sort(attachments.begin(), attachments.end());
+    EXPECT_EQ(attachments, (std::vector<std::string>{"hello", "say hi"}));
+}
 
 TEST_F(AndroidDecode, EmptyTextMatchesNothing) {
     test::DebugCapture debug;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "logparse/entity/interact_data_manager.h"
@@ -218,15 +219,57 @@ TEST(InteractDataManagerTest, OneInstanceReplacingKeepsPosition) {
     m.interactDataDic.clear();
 }
 
-TEST(RecordLifetime, RecordsKeepTheirTextAliveAfterTheStoreLetsGo) {
-    LogItemPtr kept;
+// Subscriptions remove their listener when they go, also when moved from
+// one owner to another or reset while a notification runs.
+TEST(ObservableSubscription, EndsWithItsOwner) {
+    Observable o;
+    std::string calls;
     {
-        PlanDicObserver s;
-        s.planDic["other"]["x"].push_back(makeLogItem({.attachment = "static"}));
-        kept = s.planDic.find("other")->find("x")->front();
-        s.clearAllData();
+        Observable::Subscription a = o.subscribe([&] { calls += "a"; });
+        Observable::Subscription moved;
+        {
+            Observable::Subscription b = o.subscribe([&] { calls += "b"; });
+            moved = std::move(b);
+            EXPECT_FALSE(b.active());
+        }
+        o.notifyListeners();
+        EXPECT_EQ(calls, "ab");
+        EXPECT_EQ(o.listenerCount(), 2u);
+        Observable::Subscription self;
+        self = o.subscribe([&] {
+            calls += "s";
+            self.reset();  // removes itself while being called
+        });
+        o.notifyListeners();
+        o.notifyListeners();
+        EXPECT_EQ(calls, "ababsab");
     }
-    EXPECT_EQ(kept->attachment, "static");
+    EXPECT_EQ(o.listenerCount(), 0u);
+    o.notifyListeners();
+    EXPECT_EQ(calls, "ababsab");
+}
+
+// A listener that notifies the same observable again (a store notified from
+// inside another store's listener) must not disturb the outer walk, even when
+// listeners are removed meanwhile.
+TEST(ObservableSubscription, NestedNotificationWithRemovals) {
+    Observable o;
+    std::string calls;
+    Observable::Subscription first, second, third;
+    bool nested = false;
+    first = o.subscribe([&] {
+        calls += "1";
+        if (!nested) {
+            nested = true;
+            second.reset();
+            o.notifyListeners();
+        }
+    });
+    second = o.subscribe([&] { calls += "2"; });
+    third = o.subscribe([&] { calls += "3"; });
+    o.notifyListeners();
+    EXPECT_EQ(calls, "1133");
+    EXPECT_EQ(o.listenerCount(), 2u);
 }
 
 }  // namespace

@@ -97,14 +97,12 @@ DeskPlanStatusPage::DeskPlanStatusPage(UserInputBloc& bloc, ClientApp app, QWidg
     auto& holder = bloc.logParsePlanObserver;
     for (Observable* o : std::initializer_list<Observable*>{&bloc, &holder, &DeskPlanStatusPageState::iosStore(holder, app),
                                                             &DeskPlanStatusPageState::androidStore(holder, app)})
-        m_listeners.emplace_back(o, o->addListener([this] { rebuild(); }));
+        m_subscriptions.push_back(o->subscribe([this] { rebuild(); }));
     onThemeChanged(this, [this] { rebuild(); });
     rebuild();
 }
 
-DeskPlanStatusPage::~DeskPlanStatusPage() {
-    for (auto& [o, id] : m_listeners) o->removeListener(id);
-}
+DeskPlanStatusPage::~DeskPlanStatusPage() = default;
 
 void DeskPlanStatusPage::rebuild() {
     ++m_rebuilds;

@@ -56,7 +56,7 @@ class DeskPlanStatusPage : public QWidget {
 
     UserInputBloc& m_bloc;
     ClientApp m_app;
-    std::vector<std::pair<Observable*, Observable::ListenerId>> m_listeners;
+    std::vector<Observable::Subscription> m_subscriptions;
     DeskPlanStatus m_status;
     QWidget* m_content = nullptr;
     int m_rebuilds = 0;

@@ -100,7 +100,7 @@ FontSettingPage::FontSettingPage(AppConfigBloc& bloc, Navigator& navigator, QWid
     column->addLayout(grid);
     column->addStretch(1);
 
-    m_listener = std::make_unique<BlocListener>(bloc, [this] { refresh(); });
+    m_listener = bloc.subscribe([this] { refresh(); });
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this, [this] { refresh(); });
     refresh();
 }

@@ -9,7 +9,6 @@
 
 namespace pellomar {
 
-class BlocListener;
 class FeedbackWidget;
 class SettingsTitleBar;
 
@@ -66,7 +65,7 @@ class FontSettingPage : public QWidget {
     SettingsTitleBar* m_titleBar;
     std::vector<FontCell*> m_cells;
     std::vector<FeedbackWidget*> m_feedback;
-    std::unique_ptr<BlocListener> m_listener;
+    Observable::Subscription m_listener;
 };
 
 }  // namespace pellomar

@@ -38,7 +38,7 @@ LanguageSettingPage::LanguageSettingPage(AppConfigBloc& bloc, QWidget* parent)
         m_entries.push_back(entry);
         column->addWidget(entry);
     }
-    m_listener = std::make_unique<BlocListener>(bloc, [this] { refresh(); });
+    m_listener = bloc.subscribe([this] { refresh(); });
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this, [this] { refresh(); });
     refresh();
 }

@@ -11,7 +11,6 @@ class QVariantAnimation;
 
 namespace pellomar {
 
-class BlocListener;
 class SettingEntryCheck;
 
 // The language sheet's content: the title and one entry per Language in
@@ -37,7 +36,7 @@ class LanguageSettingPage : public QWidget {
     AppConfigBloc& m_bloc;
     QLabel* m_title;
     std::vector<SettingEntryCheck*> m_entries;
-    std::unique_ptr<BlocListener> m_listener;
+    Observable::Subscription m_listener;
 };
 
 // A sheet that slides up from the bottom of the page it covers, over a

@@ -71,7 +71,7 @@ SettingPage::SettingPage(AppConfigBloc& bloc, Navigator& navigator, QWidget* par
     page->setSpacing(0);
     page->addWidget(m_dragArea);
 
-    m_listener = std::make_unique<BlocListener>(bloc, [this] { refresh(); });
+    m_listener = bloc.subscribe([this] { refresh(); });
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this, [this] { refresh(); });
     refresh();
 }

@@ -17,7 +17,6 @@ class QLabel;
 
 namespace pellomar {
 
-class BlocListener;
 class DragToMoveAreaNoDouble;
 class SettingEntry;
 class SettingsTitleBar;
@@ -70,7 +69,7 @@ class SettingPage : public QWidget {
     SettingEntry* m_font;
     SettingEntry* m_language;
     DragToMoveAreaNoDouble* m_dragArea;
-    std::unique_ptr<BlocListener> m_listener;
+    Observable::Subscription m_listener;
 };
 
 }  // namespace pellomar

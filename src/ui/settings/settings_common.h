@@ -86,18 +86,4 @@ class SettingsTitleBar : public QWidget {
     std::function<void()> m_onBack;
 };
 
-// Listens to the settings holder for the lifetime of a widget.
-class BlocListener {
-  public:
-    BlocListener(AppConfigBloc& bloc, std::function<void()> f)
-        : m_bloc(bloc), m_id(bloc.addListener(std::move(f))) {}
-    ~BlocListener() { m_bloc.removeListener(m_id); }
-    BlocListener(const BlocListener&) = delete;
-    BlocListener& operator=(const BlocListener&) = delete;
-
-  private:
-    AppConfigBloc& m_bloc;
-    Observable::ListenerId m_id;
-};
-
 }  // namespace pellomar

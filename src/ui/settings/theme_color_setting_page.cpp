@@ -103,7 +103,7 @@ ThemeColorSettingPage::ThemeColorSettingPage(AppConfigBloc& bloc, Navigator& nav
     column->addWidget(content);
     column->addStretch(1);
 
-    m_listener = std::make_unique<BlocListener>(bloc, [this] { refresh(); });
+    m_listener = bloc.subscribe([this] { refresh(); });
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this, [this] { refresh(); });
     refresh();
 }

@@ -10,7 +10,6 @@
 
 namespace pellomar {
 
-class BlocListener;
 class FeedbackWidget;
 
 // "#" and the 32-bit ARGB value in upper-case hexadecimal, eight digits
@@ -65,7 +64,7 @@ class ThemeColorSettingPage : public QWidget {
     QWidget* m_appbar;
     std::vector<ThemeColorTile*> m_tiles;
     std::vector<FeedbackWidget*> m_feedback;
-    std::unique_ptr<BlocListener> m_listener;
+    Observable::Subscription m_listener;
 };
 
 }  // namespace pellomar

@@ -129,7 +129,7 @@ ThemeModelSetting::ThemeModelSetting(AppConfigBloc& bloc, Navigator& navigator, 
     column->addWidget(m_dark);
     column->addStretch(1);
 
-    m_listener = std::make_unique<BlocListener>(bloc, [this] { refresh(); });
+    m_listener = bloc.subscribe([this] { refresh(); });
     connect(&ThemeController::instance(), &ThemeController::themeChanged, this, [this] { refresh(); });
     refresh();
 }

@@ -11,7 +11,6 @@ class QLabel;
 namespace pellomar {
 
 class AccessibleControl;
-class BlocListener;
 class BrennSwitchListTile;
 class SettingsTitleBar;
 class SettingEntryCheck;
@@ -88,7 +87,7 @@ class ThemeModelSetting : public QWidget {
     QLabel* m_heading;
     SettingEntryCheck* m_light;
     SettingEntryCheck* m_dark;
-    std::unique_ptr<BlocListener> m_listener;
+    Observable::Subscription m_listener;
 };
 
 }  // namespace pellomar

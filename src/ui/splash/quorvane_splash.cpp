@@ -161,9 +161,9 @@ AppStartListener::AppStartListener(AppStartBloc& startBloc, AppConfigBloc& confi
     layout->setContentsMargins(0, 0, 0, 0);
     m_splash = new QuorvaneSplash(this);
     layout->addWidget(m_splash);
-    m_listener = m_startBloc.addListener([this] { m_state.onState(m_startBloc.state()); });
+    m_subscription = m_startBloc.subscribe([this] { m_state.onState(m_startBloc.state()); });
 }
 
-AppStartListener::~AppStartListener() { m_startBloc.removeListener(m_listener); }
+AppStartListener::~AppStartListener() = default;
 
 }  // namespace pellomar

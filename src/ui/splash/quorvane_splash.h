@@ -94,7 +94,7 @@ class AppStartListener : public QWidget {
   private:
     AppStartBloc& m_startBloc;
     AppStartListenerState m_state;
-    Observable::ListenerId m_listener;
+    Observable::Subscription m_subscription;
     QuorvaneSplash* m_splash;
 };
 

@@ -155,14 +155,13 @@ void ThemeController::attach(AppConfigBloc& bloc) {
     }
     m_systemIsDark = m_systemDark ? m_systemDark() : false;
     m_bloc = &bloc;
-    m_listener = bloc.addListener([this] { rebuild(true); });
+    m_subscription = bloc.subscribe([this] { rebuild(true); });
     rebuild(false);
 }
 
 void ThemeController::detach() {
-    if (m_bloc) m_bloc->removeListener(m_listener);
+    m_subscription.reset();
     m_bloc = nullptr;
-    m_listener = 0;
 }
 
 void ThemeController::setSystemDarkProbe(std::function<bool()> probe) {

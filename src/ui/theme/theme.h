@@ -120,7 +120,7 @@ class ThemeController : public QObject {
     void applyToApplication();
 
     AppConfigBloc* m_bloc = nullptr;
-    Observable::ListenerId m_listener = 0;
+    Observable::Subscription m_subscription;
     AppConfigState m_settings;
     Theme m_light;
     Theme m_dark;
