@@ -20,7 +20,8 @@ const pellomar::SharedText& textFor(LogPlatform platform) {
     static pellomar::SharedText android, ios;
     auto& slot = platform == LogPlatform::Android ? android : ios;
     if (!slot) {
-        const char* path = std::getenv(platform == LogPlatform::Android ? "PELLOMAR_BENCH_ANDROID" : "PELLOMAR_BENCH_IOS");
+        const char* path =
+            std::getenv(platform == LogPlatform::Android ? "PELLOMAR_BENCH_ANDROID" : "PELLOMAR_BENCH_IOS");
         if (path == nullptr) return slot;
         slot = pellomar::decodeBody(pellomar::readFileBuffer(path));
     }
@@ -104,7 +105,9 @@ BENCHMARK_CAPTURE(decode, android, LogPlatform::Android)->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(simdjsonDom, android, LogPlatform::Android)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_CAPTURE(decode, ios, LogPlatform::iOS)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_CAPTURE(simdjsonDom, ios, LogPlatform::iOS)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK_CAPTURE(sessionListFirstBuild, android, LogPlatform::Android)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK_CAPTURE(sessionListFirstBuild, android, LogPlatform::Android)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1);
 BENCHMARK_CAPTURE(sessionListFirstBuild, ios, LogPlatform::iOS)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace

@@ -17,7 +17,8 @@ void forEachEntryText(LogPlatform platform, std::string_view text, F&& f) {
     std::size_t start = 0;
     while (true) {
         std::size_t nl = text.find('\n', start);
-        std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        std::string_view line =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         if (platform == LogPlatform::iOS) {
             if (!line.empty()) f(line);
         } else {

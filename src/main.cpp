@@ -8,8 +8,8 @@
 #include "app/logparse/repository/user_log_parse_repository.h"
 #include "app/settings/app_settings.h"
 #include "app/startup/app_start_bloc.h"
-#include "ui/navigation/shell_support.h"
 #include "ui/navigation/quorvane.h"
+#include "ui/navigation/shell_support.h"
 
 using namespace pellomar;
 
@@ -22,21 +22,24 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Pellomar: decodes a student's client logs of one day."));
     parser.addHelpOption();
-    QCommandLineOption serviceOption(QStringLiteral("service"),
-                                     QStringLiteral("Base address of the log-list service (default: $%1, then the "
-                                                    "setting \"%2\", then %3).")
-                                         .arg(AppSettings::kLogServiceEnv, AppSettings::kLogServiceKey,
-                                              AppSettings::kDefaultLogService),
-                                     QStringLiteral("url"));
-    QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("User ID typed into the form at start."),
+    QCommandLineOption serviceOption(
+        QStringLiteral("service"),
+        QStringLiteral("Base address of the log-list service (default: $%1, then the "
+                       "setting \"%2\", then %3).")
+            .arg(AppSettings::kLogServiceEnv, AppSettings::kLogServiceKey, AppSettings::kDefaultLogService),
+        QStringLiteral("url"));
+    QCommandLineOption userOption(QStringLiteral("user"),
+                                  QStringLiteral("User ID typed into the form at start."),
                                   QStringLiteral("id"));
-    QCommandLineOption configDirOption(QStringLiteral("config-dir"),
-                                       QStringLiteral("Read the five label files from this folder instead of the "
-                                                      "copies built in."),
-                                       QStringLiteral("dir"));
-    QCommandLineOption dateOption(QStringLiteral("date"),
-                                  QStringLiteral("Date (yyyyMMdd) typed into the form at start instead of today."),
-                                  QStringLiteral("yyyyMMdd"));
+    QCommandLineOption configDirOption(
+        QStringLiteral("config-dir"),
+        QStringLiteral("Read the five label files from this folder instead of the "
+                       "copies built in."),
+        QStringLiteral("dir"));
+    QCommandLineOption dateOption(
+        QStringLiteral("date"),
+        QStringLiteral("Date (yyyyMMdd) typed into the form at start instead of today."),
+        QStringLiteral("yyyyMMdd"));
     parser.addOptions({serviceOption, userOption, dateOption, configDirOption});
     parser.process(app);
 
@@ -56,7 +59,8 @@ int main(int argc, char** argv) {
     AppStartBloc appStartBloc(AppStartRepository([] { return SpStorage::instance().initSp(); },
                                                  parser.value(configDirOption).toStdString()));
 
-    Quorvane root(appConfigBloc, appStartBloc, userInputBloc, {.userId = parser.value(userOption), .date = parser.value(dateOption)});
+    Quorvane root(appConfigBloc, appStartBloc, userInputBloc,
+                  {.userId = parser.value(userOption), .date = parser.value(dateOption)});
     WindowsAdapter::setSize(&root);
     root.show();
     root.activateWindow();

@@ -32,7 +32,8 @@ void writeSession(std::string& o, PlanDicObserver& store, const std::string& pla
     } else {
         appendJsonString(o, pattern->second);
     }
-    bool rtc = std::find(store.rtcPlanIdArr.begin(), store.rtcPlanIdArr.end(), planId) != store.rtcPlanIdArr.end();
+    bool rtc =
+        std::find(store.rtcPlanIdArr.begin(), store.rtcPlanIdArr.end(), planId) != store.rtcPlanIdArr.end();
     o += rtc ? ",\"rtc\":true" : ",\"rtc\":false";
     o += ",\"heartArr\":[";
     for (std::size_t i = 0; i < hearts.size(); ++i) {

@@ -11,13 +11,13 @@ namespace pellomar::cli {
 
 // Bad usage: the message goes to stderr and the exit code is 2.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // "--name value" options, "--flag" switches and positional arguments.
 class Args {
-public:
+  public:
     Args(const std::vector<std::string>& argv, const std::set<std::string>& valueOptions,
          const std::set<std::string>& flags);
 
@@ -27,7 +27,7 @@ public:
     std::string required(const std::string& name) const;
     const std::vector<std::string>& positional() const { return m_positional; }
 
-private:
+  private:
     std::map<std::string, std::string> m_values;
     std::set<std::string> m_flags;
     std::vector<std::string> m_positional;

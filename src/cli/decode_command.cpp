@@ -30,7 +30,9 @@ const char* kDecodeHelp =
 
 }  // namespace
 
-void loadConfiguration(const std::string& configDir) { RegisterLogManager::registerManager().registerAll(configDir); }
+void loadConfiguration(const std::string& configDir) {
+    RegisterLogManager::registerManager().registerAll(configDir);
+}
 
 SharedText readBody(const std::string& file) {
     TextBuffer raw = (file.empty() || file == "-") ? readStreamBuffer(0) : readFileBuffer(file.c_str());

@@ -9,7 +9,7 @@ namespace pellomar::cli {
 
 // Buffered writer to a stdio stream, flushed in large chunks.
 class JsonOut {
-public:
+  public:
     explicit JsonOut(std::FILE* f) : m_file(f) { m_buf.reserve(1 << 20); }
     ~JsonOut() { flush(); }
     std::string& buf() { return m_buf; }
@@ -18,7 +18,7 @@ public:
     }
     void flush();
 
-private:
+  private:
     std::FILE* m_file;
     std::string m_buf;
 };

@@ -64,7 +64,8 @@ Outcome download(QtExportPlatform& platform, const QString& url) {
             failed = true;
         },
         [&] { ++o.successes; });
-    if (!QTest::qWaitFor([&] { return o.successes == 2 || failed; }, 10000)) qWarning("download did not finish");
+    if (!QTest::qWaitFor([&] { return o.successes == 2 || failed; }, 10000))
+        qWarning("download did not finish");
     return o;
 }
 

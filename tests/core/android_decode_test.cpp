@@ -16,8 +16,8 @@ using test::sessionKeys;
 
 constexpr const char* kUser = "u1";
 
-std::string entry(const std::string& appid, const std::string& userid, const std::string& data, long long clits = 1710468000000,
-                  const std::string& extra = "") {
+std::string entry(const std::string& appid, const std::string& userid, const std::string& data,
+                  long long clits = 1710468000000, const std::string& extra = "") {
     std::string e = R"({"appid":")" + appid + "\"";
     if (!userid.empty()) e += R"(,"userid":")" + userid + "\"";
     e += R"(,"sessid":"sess","clits":)" + std::to_string(clits) + extra + R"(,"data":{)" + data + "}}";
@@ -25,11 +25,13 @@ std::string entry(const std::string& appid, const std::string& userid, const std
 }
 
 std::string general(const std::string& device = "Mi 10", const std::string& more = "") {
-    return R"("devicename":")" + device + R"(","systemVersion":"11","version":"5.1","subversion":"5.1.2","eventid":"irc_message_receive","attachment":"hello")" + more;
+    return R"("devicename":")" + device +
+           R"(","systemVersion":"11","version":"5.1","subversion":"5.1.2","eventid":"irc_message_receive","attachment":"hello")" +
+           more;
 }
 
 class AndroidDecode : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("TZ", "Asia/Shanghai", 1);
         localTimeZoneChanged();
@@ -60,9 +62,11 @@ TEST_F(AndroidDecode, RecordsOutliveTheTextTheDecodeAndTheStore) {
     {
         SharedText text = makeSharedText(androidLine(
             {entry("1305801", kUser, general()),
-             entry("1305801", kUser,
-                   R"("devicename":"Mi 10","systemVersion":"11","version":"5.1","subversion":"5.1.2","eventid":"irc_message_receive","attachment":"say \u0068i")")}));
-        auto result = std::make_unique<PlatformDecodeResult>(decodePlatform(LogPlatform::Android, text, kUser));
+             entry(
+                 "1305801", kUser,
+                 R"("devicename":"Mi 10","systemVersion":"11","version":"5.1","subversion":"5.1.2","eventid":"irc_message_receive","attachment":"say \u0068i")")}));
+        auto result =
+            std::make_unique<PlatformDecodeResult>(decodePlatform(LogPlatform::Android, text, kUser));
         auto store = std::make_unique<PlanDicObserver>();
         store->configInfo = holder.planDicObserverAndriod.configInfo;
         applyDecodeResult(*store, *result, ClientApp::DV);
@@ -102,7 +106,8 @@ TEST_F(AndroidDecode, EmptyTextMatchesNothing) {
 
 TEST_F(AndroidDecode, EachAppFilesOnlyItsOwnEntriesAndCountsAll) {
     test::DebugCapture debug;
-    decode(androidLine({entry("1305801", kUser, general()), entry("1005538", kUser, general()), entry("2201337", kUser, general())}));
+    decode(androidLine({entry("1305801", kUser, general()), entry("1005538", kUser, general()),
+                        entry("2201337", kUser, general())}));
     for (auto* s : {&dv(), &sl(), &bk()}) {
         EXPECT_EQ(s->tipStatus, TipStatus::results);
         EXPECT_TRUE(s->parseStarted);
@@ -125,26 +130,31 @@ TEST_F(AndroidDecode, UserFilterSkipsUntilTheFirstEntryOfTheUser) {
 }
 
 TEST_F(AndroidDecode, DeviceLinesOnEveryChange) {
-    decode(androidLine({entry("1305801", kUser, general("A"), 1710468000000), entry("1305801", kUser, general("A")),
-                        entry("1305801", kUser, general("B")), entry("1305801", kUser, general("A"))}));
+    decode(androidLine({entry("1305801", kUser, general("A"), 1710468000000),
+                        entry("1305801", kUser, general("A")), entry("1305801", kUser, general("B")),
+                        entry("1305801", kUser, general("A"))}));
     ASSERT_EQ(dv().deviceInfoArr.size(), 3u);
-    EXPECT_EQ(dv().deviceInfoArr[0], "2024-03-15 10:00:00 设备型号:A  系统:11  系统版本:11  APP版本:5.1  用户ID:u1");
+    EXPECT_EQ(dv().deviceInfoArr[0],
+              "2024-03-15 10:00:00 设备型号:A  系统:11  系统版本:11  APP版本:5.1  用户ID:u1");
 }
 
 TEST_F(AndroidDecode, DeviceValuesSlShowsNullDvShowsNothing) {
     std::string noVersion = R"("devicename":"","systemVersion":11,"eventid":"irc_message_receive")";
     decode(androidLine({entry("1305801", kUser, noVersion), entry("1005538", kUser, noVersion)}));
-    EXPECT_EQ(dv().deviceInfoArr.at(0).substr(20), "设备型号:unknown device  系统:11  系统版本:11  APP版本:  用户ID:u1");
-    EXPECT_EQ(sl().deviceInfoArr.at(0).substr(20), "设备型号:unknown device  系统:11  系统版本:11  APP版本:null  用户ID:u1");
+    EXPECT_EQ(dv().deviceInfoArr.at(0).substr(20),
+              "设备型号:unknown device  系统:11  系统版本:11  APP版本:  用户ID:u1");
+    EXPECT_EQ(sl().deviceInfoArr.at(0).substr(20),
+              "设备型号:unknown device  系统:11  系统版本:11  APP版本:null  用户ID:u1");
 }
 
 TEST_F(AndroidDecode, SessionIdsPerApp) {
-    std::string network = R"("devicename":"P","systemVersion":"12","subversion":"9.9","eventid":"debug_http_response_log_v1","url":"u","rq_hr_param":"{}","rq_param_json":"{\"planId\":12}","result":"{\"a\":1}")";
+    std::string network =
+        R"("devicename":"P","systemVersion":"12","subversion":"9.9","eventid":"debug_http_response_log_v1","url":"u","rq_hr_param":"{}","rq_param_json":"{\"planId\":12}","result":"{\"a\":1}")";
     decode(androidLine({
-        entry("1005538", kUser, general()),                          // SL, no liveid: other, no description
-        entry("1305801", kUser, network),                            // DV: planId from the request: 12
-        entry("1305801", kUser, general("Q")),                       // DV, not a request: other, with description
-        entry("1305801", kUser, general("R", R"(,"liveid":"")")),    // DV, empty liveid: other, no description
+        entry("1005538", kUser, general()),     // SL, no liveid: other, no description
+        entry("1305801", kUser, network),       // DV: planId from the request: 12
+        entry("1305801", kUser, general("Q")),  // DV, not a request: other, with description
+        entry("1305801", kUser, general("R", R"(,"liveid":"")")),  // DV, empty liveid: other, no description
         entry("1005538", kUser, general("S", R"(,"liveid":"777")")),  // SL live class
     }));
     EXPECT_EQ(sessionKeys(sl()), (std::vector<std::string>{"other", "777"}));
@@ -165,7 +175,8 @@ TEST_F(AndroidDecode, TryParsePlanIdOrder) {
     } cases[] = {
         {R"({"liveid":5})", "x", "5"},
         {R"({"rq_param_json":"{\"planId\":12}"})", "other_event", "other"},
-        {R"({"rq_param_json":"{\"planId\":12}","rq_param":"{\"planId\":13}"})", "debug_http_response_log_v1", "12"},
+        {R"({"rq_param_json":"{\"planId\":12}","rq_param":"{\"planId\":13}"})", "debug_http_response_log_v1",
+         "12"},
         {R"({"rq_param":"{\"planId\":\"13\"}"})", "debug_http_response_log_v1", "13"},
         {R"({"rq_hr_param":"{\"planId\":14}"})", "debug_http_response_log_v1", "14"},
         {R"({"rq_hr_param":""})", "debug_http_response_log_v1", "other"},
@@ -174,7 +185,8 @@ TEST_F(AndroidDecode, TryParsePlanIdOrder) {
         {R"({"rq_param":"[1]"})", "debug_http_response_log_v1", ""},
         {R"({"rq_param":"{\"planId\":1.5}"})", "debug_http_response_log_v1", "1.5"},
     };
-    for (const auto& c : cases) EXPECT_EQ(tryParsePlanId(json::parse(c.data).as_object(), c.event), c.expected) << c.data;
+    for (const auto& c : cases)
+        EXPECT_EQ(tryParsePlanId(json::parse(c.data).as_object(), c.event), c.expected) << c.data;
     test::DebugCapture debug;
     tryParsePlanId(json::parse(R"({"rq_param":"{bad"})").as_object(), "debug_http_response_log_v1");
     EXPECT_TRUE(debug.contains("解析场次 Id 异常："));
@@ -216,8 +228,9 @@ TEST_F(AndroidDecode, PlainObjectLineIsOnePart) {
 TEST_F(AndroidDecode, MalformedPartsAreDroppedAndDecodingGoesOn) {
     test::DebugCapture debug;
     std::string text = androidLine({"{broken", entry("1305801", kUser, general("A"))}) + "\n" +
-                       "garbage \x01\x02 not json\n" + androidLine({"[1,2]", entry("1305801", kUser, general("B"))}) + "\n" +
-androidLine({R"({"appid":"1305801","userid":"u1","clits":"bad","data":{}})"});
+                       "garbage \x01\x02 not json\n" +
+                       androidLine({"[1,2]", entry("1305801", kUser, general("B"))}) + "\n" +
+                       androidLine({R"({"appid":"1305801","userid":"u1","clits":"bad","data":{}})"});
     decode(text);
     EXPECT_EQ(records(dv(), "other", "IRC").size(), 2u);
     EXPECT_TRUE(debug.contains("Dorvane 异常日志 "));
@@ -235,9 +248,15 @@ TEST_F(AndroidDecode, FailureAfterTheUserMatchStillCountsAsMatched) {
 TEST_F(AndroidDecode, OnePassEqualsThreeSeparateDecoders) {
     std::string text;
     for (int i = 0; i < 30; ++i) {
-        text += androidLine({entry(i % 3 == 0 ? "1305801" : i % 3 == 1 ? "1005538" : "77", i % 7 == 0 ? "" : kUser,
-                                   general(i % 5 ? "A" : "B", R"(,"liveid":")" + std::to_string(i % 4) + "\""), 1710468000000 + i * 1000),
-                             "{bad", entry("1305801", kUser, R"("devicename":"X","eventid":"e")")}) + "\n";
+        text +=
+            androidLine({entry(i % 3 == 0   ? "1305801"
+                               : i % 3 == 1 ? "1005538"
+                                            : "77",
+                               i % 7 == 0 ? "" : kUser,
+                               general(i % 5 ? "A" : "B", R"(,"liveid":")" + std::to_string(i % 4) + "\""),
+                               1710468000000 + i * 1000),
+                         "{bad", entry("1305801", kUser, R"("devicename":"X","eventid":"e")")}) +
+            "\n";
     }
     decode(text);
     LogParsePlanObserver separate;

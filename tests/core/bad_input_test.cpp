@@ -14,8 +14,10 @@ constexpr const char* kGoodIOS =
 std::size_t goodRecords(LogPlatform platform, const std::string& text) {
     LogParsePlanObserver holder;
     auto& dv = platform == LogPlatform::Android ? holder.planDicObserverAndriod : holder.planDicObserverIOS;
-    auto& sl = platform == LogPlatform::Android ? holder.planDicObserverAndriodSl : holder.planDicObserverIOSSl;
-    auto& bk = platform == LogPlatform::Android ? holder.planDicObserverAndriodBk : holder.planDicObserverIOSBk;
+    auto& sl =
+        platform == LogPlatform::Android ? holder.planDicObserverAndriodSl : holder.planDicObserverIOSSl;
+    auto& bk =
+        platform == LogPlatform::Android ? holder.planDicObserverAndriodBk : holder.planDicObserverIOSBk;
     decodePlatformInto(platform, makeSharedText(text), "u1", dv, sl, bk);
     std::size_t n = 0;
     for (const auto* r : test::records(dv, "other", "IRC")) n += r->attachment == "ok" ? 1 : 0;
@@ -23,7 +25,7 @@ std::size_t goodRecords(LogPlatform platform, const std::string& text) {
 }
 
 class BadInput : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { test::loadFixtureConfig(); }
 };
 
@@ -45,7 +47,8 @@ TEST_F(BadInput, AndroidBadPartsNeverCostAValidEntry) {
         "\"s_l",
     };
     for (const auto& b : bad) {
-        std::string text = test::androidLine({kGoodAndroid, b, kGoodAndroid}) + "\n" + b + "\n" + test::androidLine({kGoodAndroid});
+        std::string text = test::androidLine({kGoodAndroid, b, kGoodAndroid}) + "\n" + b + "\n" +
+                           test::androidLine({kGoodAndroid});
         EXPECT_EQ(goodRecords(LogPlatform::Android, text), 3u) << b.substr(0, 80);
     }
 }
@@ -61,7 +64,8 @@ TEST_F(BadInput, IOSBadEntriesAndLinesNeverCostAValidEntry) {
         "{\"userid\":\"u1\",\"clientid\":\"quality\",\"pad\":\"" + manyMB + "\"}",
     };
     for (const auto& b : bad) {
-        std::string text = std::string("[") + kGoodIOS + "," + b + "," + kGoodIOS + "]\n\x01garbage\x02\n[" + kGoodIOS + "]";
+        std::string text =
+            std::string("[") + kGoodIOS + "," + b + "," + kGoodIOS + "]\n\x01garbage\x02\n[" + kGoodIOS + "]";
         EXPECT_EQ(goodRecords(LogPlatform::iOS, text), 3u) << b.substr(0, 80);
     }
     std::string hugeLine = "[" + std::string(kGoodIOS) + ",\"" + manyMB + "\"]\n[" + kGoodIOS + "]";

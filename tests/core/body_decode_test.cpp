@@ -1,7 +1,7 @@
+#include "utils/body_decode.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
-
-#include "utils/body_decode.h"
 
 namespace pellomar {
 namespace {
@@ -71,7 +71,8 @@ TEST(ArenaTest, AllocationsAreAlignedAndKeepTheirContents) {
     Arena arena;
     std::vector<std::string_view> kept;
     for (int i = 0; i < 100000; ++i) kept.push_back(arena.copy("text" + std::to_string(i)));
-    for (int i = 0; i < 100000; i += 997) EXPECT_EQ(kept[static_cast<std::size_t>(i)], "text" + std::to_string(i));
+    for (int i = 0; i < 100000; i += 997)
+        EXPECT_EQ(kept[static_cast<std::size_t>(i)], "text" + std::to_string(i));
     void* p = arena.allocate(24, 16);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
     void* big = arena.allocate(10 * 1024 * 1024, 8);

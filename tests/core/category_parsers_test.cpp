@@ -1,6 +1,7 @@
+#include "logparse/manager/category_parsers.h"
+
 #include <gtest/gtest.h>
 
-#include "logparse/manager/category_parsers.h"
 #include "test_support.h"
 #include "utils/safe_convert.h"
 
@@ -9,12 +10,15 @@ namespace {
 
 // Parses one entry text and runs a parser over it.
 class Parsers : public ::testing::Test {
-protected:
+  protected:
     LogItemEntity android(const std::string& entry, ParserKind kind) {
-        return run(entry, [&](fastjson::Value v, RecordContext& c) { return LogParserAndroid::parseLogWithInfo(v, kind, c); });
+        return run(entry, [&](fastjson::Value v, RecordContext& c) {
+            return LogParserAndroid::parseLogWithInfo(v, kind, c);
+        });
     }
     LogItemEntity ios(const std::string& entry, ParserKind kind) {
-        return run(entry, [&](fastjson::Value v, RecordContext& c) { return parseIOSLogWithInfo(v, kind, c); });
+        return run(entry,
+                   [&](fastjson::Value v, RecordContext& c) { return parseIOSLogWithInfo(v, kind, c); });
     }
     template <class F>
     LogItemEntity run(const std::string& entry, F f) {
@@ -31,15 +35,17 @@ protected:
 };
 
 TEST_F(Parsers, AndroidGeneralTakesTheFirstPresentAttachmentKey) {
-    auto item = android(R"({"sessid":"s","clits":5,"pageid":"p","data":{"devicename":"Mi","eventid":"e","attachment":5,"message":"m"}})",
-                        ParserKind::General);
+    auto item = android(
+        R"({"sessid":"s","clits":5,"pageid":"p","data":{"devicename":"Mi","eventid":"e","attachment":5,"message":"m"}})",
+        ParserKind::General);
     EXPECT_EQ(item.attachment, "");
     EXPECT_EQ(item.label, "p");
     EXPECT_EQ(item.deviceMode, "Mi");
     EXPECT_EQ(item.sessionId, "s");
     EXPECT_EQ(item.clits, 5);
-    auto obj = android(R"({"sessid":"s","clits":5,"data":{"devicename":"Mi","attachment":null,"msg":{"a":[1,2.5]}}})",
-                       ParserKind::General);
+    auto obj = android(
+        R"({"sessid":"s","clits":5,"data":{"devicename":"Mi","attachment":null,"msg":{"a":[1,2.5]}}})",
+        ParserKind::General);
     EXPECT_EQ(obj.attachment, "{a: [1, 2.5]}");
     EXPECT_EQ(obj.label, "");
     EXPECT_EQ(obj.eventId, "");
@@ -49,33 +55,41 @@ TEST_F(Parsers, AndroidGeneralForegroundOnlyForTheTextZero) {
     struct Case {
         const char* suspend;
         bool foreground;
-    } cases[] = {{R"(,"isSuspend":0)", false}, {R"(,"isSuspend":"0")", true}, {"", true}, {R"(,"isSuspend":"1")", false}};
+    } cases[] = {{R"(,"isSuspend":0)", false},
+                 {R"(,"isSuspend":"0")", true},
+                 {"", true},
+                 {R"(,"isSuspend":"1")", false}};
     for (const auto& c : cases) {
-        auto item = android(std::string(R"({"sessid":"s","clits":1,"data":{"devicename":"d")") + c.suspend + "}}",
-                            ParserKind::General);
+        auto item =
+            android(std::string(R"({"sessid":"s","clits":1,"data":{"devicename":"d")") + c.suspend + "}}",
+                    ParserKind::General);
         EXPECT_EQ(item.isForeground, c.foreground) << c.suspend;
     }
 }
 
 TEST_F(Parsers, AndroidGeneralRequiredKeysFail) {
-    for (const char* entry : {R"({"clits":1,"data":{"devicename":"d"}})", R"({"sessid":"s","data":{"devicename":"d"}})",
-                              R"({"sessid":"s","clits":"1","data":{"devicename":"d"}})",
-                              R"({"sessid":"s","clits":1,"data":{}})", R"({"sessid":"s","clits":1,"data":[]})"})
+    for (const char* entry :
+         {R"({"clits":1,"data":{"devicename":"d"}})", R"({"sessid":"s","data":{"devicename":"d"}})",
+          R"({"sessid":"s","clits":"1","data":{"devicename":"d"}})", R"({"sessid":"s","clits":1,"data":{}})",
+          R"({"sessid":"s","clits":1,"data":[]})"})
         EXPECT_THROW(android(entry, ParserKind::General), EntryFailure) << entry;
 }
 
-std::string networkEntry(const std::string& result, const std::string& params = R"({\"planId\":12,\"isSuspend\":\"0\"})") {
+std::string networkEntry(const std::string& result,
+                         const std::string& params = R"({\"planId\":12,\"isSuspend\":\"0\"})") {
     return R"({"sessid":"s9","clits":1700000000000,"devicename":"Pixel","data":{"eventid":"debug_http_response_log_v1","pageid":"Live","logtype":"pmSuccess","url":"https://api/x","rq_hr_param":"{\"token\":\"t\",\"n\":1}","rq_param_json":")" +
            params + R"(","result":")" + result + R"("}})";
 }
 
 TEST_F(Parsers, AndroidNetworkComposesTheRequestSummary) {
     auto item = android(networkEntry(R"({\"code\":0})"), ParserKind::Network);
-    EXPECT_EQ(item.attachment, "请求成功; https://api/x; header:{token: t, n: 1}; params:{planId: 12, isSuspend: 0}; response:{\"code\":0}");
+    EXPECT_EQ(item.attachment,
+              "请求成功; https://api/x; header:{token: t, n: 1}; params:{planId: 12, isSuspend: 0}; "
+              "response:{\"code\":0}");
     EXPECT_EQ(item.response, R"({"code":0})");
     EXPECT_EQ(item.params->at("planId").as_int64(), 12);
-    EXPECT_TRUE(item.isForeground);   // isSuspend "0" reads false
-    EXPECT_TRUE(item.isPlayback);     // no isPlayback: counts as playback
+    EXPECT_TRUE(item.isForeground);  // isSuspend "0" reads false
+    EXPECT_TRUE(item.isPlayback);    // no isPlayback: counts as playback
     EXPECT_EQ(item.label, "Live");
     EXPECT_EQ(item.deviceMode, "Pixel");  // from the top level
     EXPECT_EQ(item.logtype, "pmSuccess");
@@ -95,16 +109,20 @@ TEST_F(Parsers, AndroidNetworkResponseRules) {
     EXPECT_NO_THROW(android(networkEntry("{}"), ParserKind::Network));
     EXPECT_NO_THROW(android(networkEntry("[1]"), ParserKind::Network));
     EXPECT_NO_THROW(android(networkEntry(R"(\"text\")"), ParserKind::Network));
-    EXPECT_EQ(debug.lines, (std::vector<std::string>{"Android json数据有问题", "Android json数据有问题", "Android json数据有问题"}));
-    EXPECT_THROW(android(networkEntry("{}", "[1]"), ParserKind::Network), EntryFailure);  // params must be a map
+    EXPECT_EQ(debug.lines, (std::vector<std::string>{"Android json数据有问题", "Android json数据有问题",
+                                                     "Android json数据有问题"}));
+    EXPECT_THROW(android(networkEntry("{}", "[1]"), ParserKind::Network),
+                 EntryFailure);  // params must be a map
 }
 
 TEST_F(Parsers, AndroidNetworkPrefersRqParamOverRqParamJson) {
-    std::string entry = R"({"clits":1,"data":{"url":"u","rq_hr_param":"{}","rq_param":"{\"a\":1}","rq_param_json":"{\"b\":2}","result":"{\"ok\":1}"}})";
+    std::string entry =
+        R"({"clits":1,"data":{"url":"u","rq_hr_param":"{}","rq_param":"{\"a\":1}","rq_param_json":"{\"b\":2}","result":"{\"ok\":1}"}})";
     auto item = android(entry, ParserKind::Network);
     EXPECT_TRUE(item.params->contains("a"));
     EXPECT_EQ(item.attachment.substr(0, 12), "请求失败");
-    auto noParams = android(R"({"clits":"7","data":{"rq_hr_param":"{}","result":"{\"ok\":1}"}})", ParserKind::Network);
+    auto noParams =
+        android(R"({"clits":"7","data":{"rq_hr_param":"{}","result":"{\"ok\":1}"}})", ParserKind::Network);
     EXPECT_TRUE(noParams.params->empty());
     EXPECT_EQ(noParams.clits, 7);
     EXPECT_NE(noParams.attachment.find("params:{}"), std::string_view::npos);
@@ -116,22 +134,30 @@ std::string iosNetwork(const char* label) {
 }
 
 TEST_F(Parsers, IOSNetworkOutcomeFollowsTheLabel) {
-    EXPECT_EQ(ios(iosNetwork("DVHttpRequestStatus"), ParserKind::Network).attachment.substr(0, 12), "请求失败");
-    EXPECT_EQ(ios(iosNetwork("DVHttpRequestSuccess"), ParserKind::Network).attachment.substr(0, 12), "请求成功");
+    EXPECT_EQ(ios(iosNetwork("DVHttpRequestStatus"), ParserKind::Network).attachment.substr(0, 12),
+              "请求失败");
+    EXPECT_EQ(ios(iosNetwork("DVHttpRequestSuccess"), ParserKind::Network).attachment.substr(0, 12),
+              "请求成功");
     auto item = ios(iosNetwork("Other"), ParserKind::Network);
     EXPECT_EQ(item.attachment,
-              "请求成功; /v1/student/duration/push; header:{h: v}; params:{planId: 1001, f: 0.5}; response:{\"code\":0}");
+              "请求成功; /v1/student/duration/push; header:{h: v}; params:{planId: 1001, f: 0.5}; "
+              "response:{\"code\":0}");
     EXPECT_EQ(item.response, "{\"code\":0}");
     EXPECT_FALSE(item.isForeground);
     EXPECT_FALSE(item.isPlayback);
     EXPECT_EQ(item.logtype, "");
     EXPECT_EQ(item.params->at("planId").as_string(), "1001");
     EXPECT_TRUE(item.params->at("f").is_double());
-    EXPECT_THROW(ios(R"({"isForeground":true,"sessid":"x","clits":3,"data":{"label":"l"}})", ParserKind::Network), EntryFailure);
+    EXPECT_THROW(
+        ios(R"({"isForeground":true,"sessid":"x","clits":3,"data":{"label":"l"}})", ParserKind::Network),
+        EntryFailure);
 }
 
 std::string iosLife(const char* event, const char* attachment) {
-    std::string e = std::string(R"({"isForeground":true,"clits":9,"data":{"label":"DVLiveRoomLifeCycleLabel","eventId":")") + event + "\"";
+    std::string e =
+        std::string(
+            R"({"isForeground":true,"clits":9,"data":{"label":"DVLiveRoomLifeCycleLabel","eventId":")") +
+        event + "\"";
     if (attachment) e += std::string(R"(,"attachment":)") + attachment;
     return e + "}}";
 }
@@ -146,8 +172,10 @@ TEST_F(Parsers, IOSLifeCycleWording) {
         {"DVLiveBaseRoomControllerViewDidDisappear", nullptr, "即将退出直播间"},
         {"DVLiveBaseRoomControllerInit", R"("{\"planId\":\"1\",")", "直播间初始化"},
         {"DVLiveBaseRoomControllerViewDidLoad", nullptr, "进入直播间"},
-        {"DVLiveBaseRoomControllerApplicationStateChanged", R"x("state(UIApplicationDidEnterBackgroundNotification)")x", "退到后台"},
-        {"XDVLiveBaseRoomControllerApplicationStateChanged", R"x("s(UIApplicationWillEnterForegroundNotification)")x", "进入前台"},
+        {"DVLiveBaseRoomControllerApplicationStateChanged",
+         R"x("state(UIApplicationDidEnterBackgroundNotification)")x", "退到后台"},
+        {"XDVLiveBaseRoomControllerApplicationStateChanged",
+         R"x("s(UIApplicationWillEnterForegroundNotification)")x", "进入前台"},
         {"SomethingElse", R"("raw text")", "raw text"},
     };
     for (const auto& c : cases) {
@@ -157,7 +185,8 @@ TEST_F(Parsers, IOSLifeCycleWording) {
         EXPECT_EQ(item.sessionId, "");
         EXPECT_EQ(item.label, "DVLiveRoomLifeCycleLabel");
     }
-    auto bg = ios(iosLife("DVLiveBaseRoomControllerApplicationStateChanged", R"x("x(UIApplicationDidEnterBackgroundNotification)")x"),
+    auto bg = ios(iosLife("DVLiveBaseRoomControllerApplicationStateChanged",
+                          R"x("x(UIApplicationDidEnterBackgroundNotification)")x"),
                   ParserKind::LiveCircle);
     EXPECT_EQ(bg.attachmentTemp, "x(UIApplicationDidEnterBackgroundNotification)");
     EXPECT_THROW(ios(iosLife("SomethingElse", nullptr), ParserKind::LiveCircle), EntryFailure);
@@ -165,8 +194,9 @@ TEST_F(Parsers, IOSLifeCycleWording) {
 }
 
 TEST_F(Parsers, AndroidLifeCycleUsesEventAsLabel) {
-    auto item = android(R"({"clits":4,"data":{"eventid":"live_room_create","attachment":{"planId":"77","x":1}}})",
-                        ParserKind::LiveCircle);
+    auto item =
+        android(R"({"clits":4,"data":{"eventid":"live_room_create","attachment":{"planId":"77","x":1}}})",
+                ParserKind::LiveCircle);
     EXPECT_EQ(item.label, "live_room_create");
     EXPECT_EQ(item.attachment, "{planId: 77, x: 1}");
     EXPECT_EQ(item.attachmentTemp, item.attachment);
@@ -175,13 +205,15 @@ TEST_F(Parsers, AndroidLifeCycleUsesEventAsLabel) {
 }
 
 TEST_F(Parsers, IOSGeneralReadsLabelAndAttachment) {
-    auto item = ios(R"({"isForeground":true,"sessid":"q","clits":2,"data":{"machineinfo":"iPad6,11","label":"L","eventId":"E","attachment":"hi"}})",
-                    ParserKind::General);
+    auto item = ios(
+        R"({"isForeground":true,"sessid":"q","clits":2,"data":{"machineinfo":"iPad6,11","label":"L","eventId":"E","attachment":"hi"}})",
+        ParserKind::General);
     EXPECT_EQ(item.label, "L");
     EXPECT_EQ(item.eventId, "E");
     EXPECT_EQ(item.attachment, "hi");
     EXPECT_EQ(item.deviceMode, "iPad6,11");
-    EXPECT_THROW(ios(R"({"sessid":"q","clits":2,"data":{"machineinfo":"m"}})", ParserKind::General), EntryFailure);
+    EXPECT_THROW(ios(R"({"sessid":"q","clits":2,"data":{"machineinfo":"m"}})", ParserKind::General),
+                 EntryFailure);
 }
 
 TEST_F(Parsers, UnknownParserGivesTheEmptyRecord) {

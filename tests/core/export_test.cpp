@@ -22,13 +22,14 @@ std::string readFile(const fs::path& p) {
 
 // A temporary folder in place of the desktop, and a scripted downloader.
 class FakePlatform : public DirectoryExportPlatform {
-public:
+  public:
     explicit FakePlatform(std::string folder) : DirectoryExportPlatform(std::move(folder)) {}
     void openFolder(const std::string& path, std::function<void()> done) override {
         opened.push_back(path);
         done();
     }
-    void download(const std::string& url, const std::string& path, Progress progress, DownloadDone done) override {
+    void download(const std::string& url, const std::string& path, Progress progress,
+                  DownloadDone done) override {
         requested = url;
         {
             std::ofstream out(path, std::ios::binary);
@@ -45,12 +46,13 @@ public:
 };
 
 class Export : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("TZ", "Asia/Shanghai", 1);
         localTimeZoneChanged();
-        desktop = fs::temp_directory_path() / ("pellomar-export-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        desktop =
+            fs::temp_directory_path() / ("pellomar-export-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(desktop);
         fs::create_directories(desktop);
     }
@@ -74,8 +76,9 @@ protected:
 
 TEST_F(Export, SessionsAndFoldersBecomeFoldersAndFiles) {
     for (const char* session : {"1001", "other"}) {
-        store.planDic[session]["HTTP请求"] = {makeLogItem({.eventId = "e", .attachment = "a", .clits = 2000}),
-                                               makeLogItem({.eventId = "e", .attachment = "b", .clits = 1000})};
+        store.planDic[session]["HTTP请求"] = {
+            makeLogItem({.eventId = "e", .attachment = "a", .clits = 2000}),
+            makeLogItem({.eventId = "e", .attachment = "b", .clits = 1000})};
         store.planDic[session]["IRC"] = {makeLogItem({.attachment = "only"})};
     }
     FakePlatform platform(desktop.string());
@@ -101,8 +104,9 @@ TEST_F(Export, NamesFromTheLogStayInsideTheUserFolder) {
         const char* name;
         const char* file;
     } cases[] = {
-        {"..", "%2E%2E"}, {".", "%2E"}, {"../../etc", "..%2F..%2Fetc"}, {"a/b", "a%2Fb"}, {"a%2Fb", "a%252Fb"},
-        {"", "%empty"},   {"a\\b", "a%5Cb"}, {"普通", "普通"},
+        {"..", "%2E%2E"},  {".", "%2E"},         {"../../etc", "..%2F..%2Fetc"},
+        {"a/b", "a%2Fb"},  {"a%2Fb", "a%252Fb"}, {"", "%empty"},
+        {"a\\b", "a%5Cb"}, {"普通", "普通"},
     };
     for (const auto& c : cases) EXPECT_EQ(safeFileName(c.name), c.file) << c.name;
     EXPECT_EQ(safeFileName(std::string("a\0b", 3)), "a%00b");
@@ -124,8 +128,9 @@ TEST_F(Export, RtcArchiveSavedUnderItsDecodedName) {
     FakePlatform platform(desktop.string());
     int success = 0, failure = 0;
     test::DebugCapture debug;
-    downloadFile(platform, "20231234", "https://cdn.example/logs/RTCengine_ios%E6%97%A5%E5%BF%97.zip?sig=1",
-                 [&] { ++failure; }, [&] { ++success; });
+    downloadFile(
+        platform, "20231234", "https://cdn.example/logs/RTCengine_ios%E6%97%A5%E5%BF%97.zip?sig=1",
+        [&] { ++failure; }, [&] { ++success; });
     EXPECT_EQ(success, 2);
     EXPECT_EQ(failure, 0);
     fs::path folder = desktop / "20231234" / "RTC日志";
@@ -140,7 +145,8 @@ TEST_F(Export, FailedDownloadLeavesNoFile) {
     FakePlatform platform(desktop.string());
     platform.status = 404;
     int success = 0, failure = 0;
-    downloadFile(platform, "20231234", "https://cdn.example/RTC.zip", [&] { ++failure; }, [&] { ++success; });
+    downloadFile(
+        platform, "20231234", "https://cdn.example/RTC.zip", [&] { ++failure; }, [&] { ++success; });
     EXPECT_EQ(failure, 1);
     EXPECT_EQ(success, 0);
     fs::path folder = desktop / "20231234" / "RTC日志";

@@ -1,8 +1,8 @@
+#include "utils/fast_json.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "utils/fast_json.h"
 
 namespace pellomar::fastjson {
 namespace {
@@ -19,11 +19,42 @@ bool boostAccepts(std::string_view text) {
 // way round.
 TEST(FastJson, AgreesWithAFullParserOnValidity) {
     const char* texts[] = {
-        "{}", "[]", "0", "-0", "1.5e3", "\"x\"", "true", "null", " {\"a\" : [1, 2, {\"b\": null}]} ",
-        "{\"a\":\"\\u00e9\\n\\\"\"}", "[1,]", "{\"a\":1,}", "{a:1}", "01", "1.", ".5", "-", "1e", "\"\\x\"",
-        "\"a\tb\"", "[1 2]", "{\"a\" 1}", "nul", "tru", "[", "{\"a\":1}}", "\"\\u12\"", "\"unterminated",
-        "[1,2,3]x", "", "   ", "{\"a\":{\"b\":{\"c\":[[[]]]}}}", "-12345678901234567890",
-        "18446744073709551615", "18446744073709551616", "\"\xe4\xbd\xa0\"",
+        "{}",
+        "[]",
+        "0",
+        "-0",
+        "1.5e3",
+        "\"x\"",
+        "true",
+        "null",
+        " {\"a\" : [1, 2, {\"b\": null}]} ",
+        "{\"a\":\"\\u00e9\\n\\\"\"}",
+        "[1,]",
+        "{\"a\":1,}",
+        "{a:1}",
+        "01",
+        "1.",
+        ".5",
+        "-",
+        "1e",
+        "\"\\x\"",
+        "\"a\tb\"",
+        "[1 2]",
+        "{\"a\" 1}",
+        "nul",
+        "tru",
+        "[",
+        "{\"a\":1}}",
+        "\"\\u12\"",
+        "\"unterminated",
+        "[1,2,3]x",
+        "",
+        "   ",
+        "{\"a\":{\"b\":{\"c\":[[[]]]}}}",
+        "-12345678901234567890",
+        "18446744073709551615",
+        "18446744073709551616",
+        "\"\xe4\xbd\xa0\"",
     };
     Document doc;
     for (const char* t : texts) EXPECT_EQ(doc.parse(t), boostAccepts(t)) << t;
@@ -45,10 +76,12 @@ TEST(FastJson, StringsAreSpansOfTheSourceUntilEscaped) {
 
 TEST(FastJson, NumbersKeepTheirKind) {
     Document doc;
-    ASSERT_TRUE(doc.parse(R"([1, -9223372036854775808, 9223372036854775808, 2.0, 1e2, 18446744073709551616])"));
+    ASSERT_TRUE(
+        doc.parse(R"([1, -9223372036854775808, 9223372036854775808, 2.0, 1e2, 18446744073709551616])"));
     std::vector<Kind> kinds;
     doc.root().forEachElement([&](Value v) { kinds.push_back(v.kind()); });
-    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Int, Kind::Int, Kind::UInt, Kind::Real, Kind::Real, Kind::Real}));
+    EXPECT_EQ(kinds,
+              (std::vector<Kind>{Kind::Int, Kind::Int, Kind::UInt, Kind::Real, Kind::Real, Kind::Real}));
 }
 
 TEST(FastJson, RepeatedKeysShowOnceAtFirstPlaceWithLastValue) {

@@ -12,13 +12,16 @@ TEST(InterColor, AllRulesInOrder) {
         const char* kind;
         std::uint32_t color;
     } cases[] = {
-        {"未来课件", 0xFF2196F3}, {"投票", 0xFFFFEB3B},     {"大题互动", 0xFF2196F3}, {"自传互动题", 0xFF2196F3},
-        {"红包", 0xFFF44336},     {"抢红包", 0xFFF44336},   {"卡牌", 0xFFF44336},     {"宝箱", 0xFFF44336},
-        {"切流", 0xFFFF9800},     {"闪光时刻", 0xFF4CAF50}, {"朗读时刻", 0xFF4CAF50}, {"辩论会", 0xFF9C27B0},
-        {"辩论赛", 0xFF9C27B0},   {"顺次发言", 0xFF9C27B0}, {"轮流发言", 0xFF9C27B0}, {"一起读书", 0xFF9C27B0},
-        {"一起阅读", 0xFF9C27B0}, {"举手发言", 0xFF9E9E9E}, {"单人上台", 0xFF9E9E9E}, {"点名发言", 0xFF9E9E9E},
-        {"同时发言", 0xFF9E9E9E}, {"语音发言练习", 0xFF9C27B0}, {"视频连麦", 0xFF9E9E9E}, {"语音连麦", 0xFF9E9E9E},
-        {"快问快答", 0xFF9E9E9E}, {"", 0xFF000000},         {"投票 ", 0xFF000000},    {"未知", 0xFF000000},
+        {"未来课件", 0xFF2196F3},     {"投票", 0xFFFFEB3B},     {"大题互动", 0xFF2196F3},
+        {"自传互动题", 0xFF2196F3},   {"红包", 0xFFF44336},     {"抢红包", 0xFFF44336},
+        {"卡牌", 0xFFF44336},         {"宝箱", 0xFFF44336},     {"切流", 0xFFFF9800},
+        {"闪光时刻", 0xFF4CAF50},     {"朗读时刻", 0xFF4CAF50}, {"辩论会", 0xFF9C27B0},
+        {"辩论赛", 0xFF9C27B0},       {"顺次发言", 0xFF9C27B0}, {"轮流发言", 0xFF9C27B0},
+        {"一起读书", 0xFF9C27B0},     {"一起阅读", 0xFF9C27B0}, {"举手发言", 0xFF9E9E9E},
+        {"单人上台", 0xFF9E9E9E},     {"点名发言", 0xFF9E9E9E}, {"同时发言", 0xFF9E9E9E},
+        {"语音发言练习", 0xFF9C27B0}, {"视频连麦", 0xFF9E9E9E}, {"语音连麦", 0xFF9E9E9E},
+        {"快问快答", 0xFF9E9E9E},     {"", 0xFF000000},         {"投票 ", 0xFF000000},
+        {"未知", 0xFF000000},
     };
     for (const auto& c : cases) EXPECT_EQ(LogParseIrcEntity::getInterColor(c.kind), c.color) << c.kind;
     LogParseIrcEntity e{.folderName = "切流"};
@@ -31,7 +34,7 @@ TEST(IrcEntity, TextForm) {
 }
 
 class Grouping : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { dic().clear(); }
     void TearDown() override { dic().clear(); }
     static OrderedMap<LogItemArr>& dic() { return InteractDataManager::_singleton().interactDataDic; }
@@ -59,11 +62,13 @@ TEST_F(Grouping, BeginRecordsSplitTheFolderByInteraction) {
 TEST_F(Grouping, BeginWithoutIdKeepsTheCurrentIdAndLaterGroupsReplace) {
     LogItemArr records = {rec("begin", "id=3,"), rec("begin", "no id"), rec("step", "a")};
     LogInteractManager().getDetailArr(records, "id=", "begin");
-    EXPECT_EQ(attachments("3"), (std::vector<std::string>{"no id", "a"}));  // the second group replaced the first
+    EXPECT_EQ(attachments("3"),
+              (std::vector<std::string>{"no id", "a"}));  // the second group replaced the first
 }
 
 TEST_F(Grouping, ExplicitEndsStoreOnlyKnownIdsExceptTheLastGroup) {
-    LogItemArr records = {rec("step", "before"), rec("begin", "interactId:5, x interactId:9"), rec("close", "c")};
+    LogItemArr records = {rec("step", "before"), rec("begin", "interactId:5, x interactId:9"),
+                          rec("close", "c")};
     LogInteractManager().getDetailInterIdEndArr(records, "interactId", "begin");
     EXPECT_FALSE(dic().contains(""));  // the records before the first begin have no ID
     EXPECT_EQ(attachments("5"), (std::vector<std::string>{"interactId:5, x interactId:9", "c"}));
@@ -75,7 +80,8 @@ TEST_F(Grouping, ExplicitEndsStoreOnlyKnownIdsExceptTheLastGroup) {
 TEST_F(Grouping, SessionCardSortsItsFoldersAndGroupsConfiguredOnes) {
     test::loadFixtureConfig();
     LogParsePlanObserver holder;
-    PlanDicObserver& store = holder.planDicObserverAndriod;  // its fixture folder 单人上台 begins with single_stage_publish
+    PlanDicObserver& store =
+        holder.planDicObserverAndriod;  // its fixture folder 单人上台 begins with single_stage_publish
     auto& stage = store.planDic["77"]["单人上台"];
     stage = {rec("single_stage_close", "end", 30), rec("single_stage_publish", R"({"interactId":"s1"})", 10),
              rec("single_stage_publish", R"({"interactId":"s2"})", 40)};
@@ -92,14 +98,19 @@ TEST_F(Grouping, SessionCardSortsItsFoldersAndGroupsConfiguredOnes) {
 
 TEST(OutsidePages, AddressesKeepTheirStructure) {
     EXPECT_EQ(liveMonitorUrl("https://monitor.example"), "https://monitor.example/#/livemonitor");
-    EXPECT_EQ(learningReportUrl("https://report.example", "20231234", "1001"),
-              "https://report.example/watcher/tools/task/index?stuId=20231234&planId=1001&clickTab=4&templateId=0");
-    EXPECT_EQ(learningReportUrl("https://r", "a&b=c", "1#2/ 3"),
-              "https://r/watcher/tools/task/index?stuId=a%26b%3Dc&planId=1%232%2F%203&clickTab=4&templateId=0");
+    EXPECT_EQ(
+        learningReportUrl("https://report.example", "20231234", "1001"),
+        "https://report.example/watcher/tools/task/index?stuId=20231234&planId=1001&clickTab=4&templateId=0");
+    EXPECT_EQ(
+        learningReportUrl("https://r", "a&b=c", "1#2/ 3"),
+        "https://r/watcher/tools/task/index?stuId=a%26b%3Dc&planId=1%232%2F%203&clickTab=4&templateId=0");
     std::string search = logSearchUrl("https://kibana.example", "2023");
-    EXPECT_EQ(search.rfind("https://kibana.example/app/kibana#/discover?_g=(refreshInterval:(pause:!t,value:0)", 0), 0u);
+    EXPECT_EQ(
+        search.rfind("https://kibana.example/app/kibana#/discover?_g=(refreshInterval:(pause:!t,value:0)", 0),
+        0u);
     EXPECT_NE(search.find("filters:!((2023:(store:appState)"), std::string::npos);
-    EXPECT_NE(search.find("value:2023),query:(match:(pridata.uid:(query:2023,type:phrase)))))"), std::string::npos);
+    EXPECT_NE(search.find("value:2023),query:(match:(pridata.uid:(query:2023,type:phrase)))))"),
+              std::string::npos);
     std::string odd = logSearchUrl("https://k", "u)(x");
     EXPECT_EQ(odd.find("u)(x"), std::string::npos);
     EXPECT_NE(odd.find("u%29%28x"), std::string::npos);

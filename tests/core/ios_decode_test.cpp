@@ -12,17 +12,19 @@ using test::sessionKeys;
 
 constexpr const char* kUser = "u1";
 
-std::string entry(const std::string& client, const std::string& user, const std::string& data, bool withLabel = true,
-                  const std::string& label = "DVIrcMessageLabel", const std::string& machine = "iPhone13,2") {
+std::string entry(const std::string& client, const std::string& user, const std::string& data,
+                  bool withLabel = true, const std::string& label = "DVIrcMessageLabel",
+                  const std::string& machine = "iPhone13,2") {
     std::string e = R"({"userid":")" + user + R"(","clientid":")" + client +
                     R"(","clits":1710468000000,"isForeground":true,"sessid":"s","data":{)";
     if (withLabel) e += R"("label":")" + label + "\",";
-    e += R"("version":"6.0","systemname":"iOS","machineinfo":")" + machine + R"(","systemversion":"17.2","eventId":"irc")" + data + "}}";
+    e += R"("version":"6.0","systemname":"iOS","machineinfo":")" + machine +
+         R"(","systemversion":"17.2","eventId":"irc")" + data + "}}";
     return e;
 }
 
 class IOSDecode : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("TZ", "Asia/Shanghai", 1);
         localTimeZoneChanged();
@@ -61,18 +63,23 @@ TEST_F(IOSDecode, LinesThatAreNotArraysAreSkipped) {
 }
 
 TEST_F(IOSDecode, EachDecoderFilesItsOwnClient) {
-    decode("[" + entry("quality", kUser, "") + "," + entry("strell", kUser, "", true, "SLIrcMessageLabel") + "," +
-           entry("read", kUser, "", true, "BKIrcMessageLabel") + "," + entry("", kUser, "") + "," + entry("other", kUser, "") + "]");
+    decode("[" + entry("quality", kUser, "") + "," + entry("strell", kUser, "", true, "SLIrcMessageLabel") +
+           "," + entry("read", kUser, "", true, "BKIrcMessageLabel") + "," + entry("", kUser, "") + "," +
+           entry("other", kUser, "") + "]");
     EXPECT_EQ(records(dv(), "other", "IRC").size(), 1u);
     EXPECT_EQ(records(sl(), "other", "IRC").size(), 1u);
     EXPECT_EQ(records(bk(), "other", "IRC").size(), 1u);
 }
 
 TEST_F(IOSDecode, DeviceNamesPerApp) {
-    decode("[" + entry("quality", kUser, "") + "," + entry("strell", kUser, "") + "," + entry("read", kUser, "") + "]");
-    EXPECT_EQ(dv().deviceInfoArr.at(0), "2024-03-15 10:00:00 设备型号:iPhone 12  系统:iOS  系统版本:17.2  APP版本:6.0  用户ID:u1");
-    EXPECT_EQ(sl().deviceInfoArr.at(0).substr(20), "设备型号:iPhone13,2  系统:iOS  系统版本:17.2  APP版本:6.0  用户ID:u1");
-    EXPECT_EQ(bk().deviceInfoArr.at(0).substr(20), "设备型号:iPhone 12  系统:iOS  系统版本:17.2  APP版本:6.0  用户ID:u1");
+    decode("[" + entry("quality", kUser, "") + "," + entry("strell", kUser, "") + "," +
+           entry("read", kUser, "") + "]");
+    EXPECT_EQ(dv().deviceInfoArr.at(0),
+              "2024-03-15 10:00:00 设备型号:iPhone 12  系统:iOS  系统版本:17.2  APP版本:6.0  用户ID:u1");
+    EXPECT_EQ(sl().deviceInfoArr.at(0).substr(20),
+              "设备型号:iPhone13,2  系统:iOS  系统版本:17.2  APP版本:6.0  用户ID:u1");
+    EXPECT_EQ(bk().deviceInfoArr.at(0).substr(20),
+              "设备型号:iPhone 12  系统:iOS  系统版本:17.2  APP版本:6.0  用户ID:u1");
 }
 
 TEST_F(IOSDecode, LabelRequiredExceptForSl) {
@@ -88,8 +95,8 @@ std::string lifeCycle(const std::string& client, const std::string& label, const
 }
 
 TEST_F(IOSDecode, LifeCycleSessionIdComesFromTheAttachment) {
-    decode("[" + lifeCycle("quality", "DVLiveRoomLifeCycleLabel", R"({\"planId\":\"123456\",\"room\":1})") + "," +
-           lifeCycle("quality", "DVLiveRoomLifeCycleLabel", "no id here") + "," +
+    decode("[" + lifeCycle("quality", "DVLiveRoomLifeCycleLabel", R"({\"planId\":\"123456\",\"room\":1})") +
+           "," + lifeCycle("quality", "DVLiveRoomLifeCycleLabel", "no id here") + "," +
            lifeCycle("read", "DVLiveRoomLifeCycleLabel", R"({\"planId\": 5, \"x\":1})") + "," +
            lifeCycle("read", "DVReadClassRoomLifeCycleLabel", R"({\"planId\" : 42 , \"x\":1})") + "," +
            lifeCycle("quality", "DVLiveRoomLifeCycleLabel", R"({\"planId\":\"9\"})") + "]");
@@ -103,8 +110,9 @@ TEST_F(IOSDecode, LifeCycleSessionIdComesFromTheAttachment) {
 }
 
 TEST_F(IOSDecode, UserFilterAndDeviceLineChanges) {
-    decode("[" + entry("quality", "u0", "") + "," + entry("quality", kUser, "") + "," + entry("quality", "", "") + "," +
-           entry("quality", "u2", "") + "," + entry("quality", kUser, "", true, "DVIrcMessageLabel", "iPad6,11") + "," +
+    decode("[" + entry("quality", "u0", "") + "," + entry("quality", kUser, "") + "," +
+           entry("quality", "", "") + "," + entry("quality", "u2", "") + "," +
+           entry("quality", kUser, "", true, "DVIrcMessageLabel", "iPad6,11") + "," +
            entry("quality", kUser, "") + "]");
     EXPECT_EQ(records(dv(), "other", "IRC").size(), 4u);
     // u1, then "" (the user ID is part of the line), the iPad, back to the iPhone
@@ -128,8 +136,12 @@ TEST_F(IOSDecode, OnePassEqualsThreeSeparateDecoders) {
     std::string text;
     const char* clients[] = {"quality", "strell", "read"};
     for (int i = 0; i < 40; ++i) {
-        text += "[" + entry(clients[i % 3], i % 6 == 0 ? "" : kUser, R"(,"kfliveid":")" + std::to_string(i % 5) + "\"") + "," +
-                lifeCycle(clients[(i + 1) % 3], i % 2 ? "DVLiveRoomLifeCycleLabel" : "DVReadClassRoomLifeCycleLabel",
+        text += "[" +
+                entry(clients[i % 3], i % 6 == 0 ? "" : kUser,
+                      R"(,"kfliveid":")" + std::to_string(i % 5) + "\"") +
+                "," +
+                lifeCycle(clients[(i + 1) % 3],
+                          i % 2 ? "DVLiveRoomLifeCycleLabel" : "DVReadClassRoomLifeCycleLabel",
                           R"({\"planId\":\")" + std::to_string(i % 4) + R"(\",\"a\":1})") +
                 "]\n";
     }

@@ -11,13 +11,14 @@ namespace {
 // Records own their texts through a keep-alive list, as decoded ones do
 // through their arena.
 class Analysis : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("TZ", "Asia/Shanghai", 1);
         localTimeZoneChanged();
         test::loadFixtureConfig();
     }
-    LogItemPtr request(const std::string& url, const std::string& paramsJson, const std::string& response = "",
+    LogItemPtr request(const std::string& url, const std::string& paramsJson,
+                       const std::string& response = "",
                        const std::string& eventId = "DVHttpResponseSuccessfulData", std::int64_t clits = 0,
                        bool foreground = true, const std::string& logtype = "") {
         auto* params = new json::object(json::parse(paramsJson).as_object());
@@ -30,8 +31,13 @@ protected:
         std::string_view e = *strings.back();
         strings.push_back(std::make_unique<std::string>(logtype));
         std::string_view l = *strings.back();
-        return makeLogItem({.eventId = e, .isForeground = foreground, .clits = clits, .logtype = l, .url = u,
-                            .response = r, .params = params});
+        return makeLogItem({.eventId = e,
+                            .isForeground = foreground,
+                            .clits = clits,
+                            .logtype = l,
+                            .url = u,
+                            .response = r,
+                            .params = params});
     }
     static std::string enterReply(int pattern, const std::string& extra = "") {
         return R"({"data":{"planInfo":{"pattern":)" + std::to_string(pattern) +
@@ -66,7 +72,8 @@ TEST_F(Analysis, IOSSessionsPickTheirOwnRepliesFromTheOtherBucket) {
 TEST_F(Analysis, WorkedPatternExampleHasFourLinesAndRtcOnce) {
     store.savePlanPatternName(enterReply(15), "1001");
     store.savePlanPatternName(enterReply(15), "1001");
-    EXPECT_EQ(store.planPatternNameDic.at("1001"), "半身3v3录直播\n学科: 数学-第3讲\n时间: 03/05 19:00-20:30\n主讲：A");
+    EXPECT_EQ(store.planPatternNameDic.at("1001"),
+              "半身3v3录直播\n学科: 数学-第3讲\n时间: 03/05 19:00-20:30\n主讲：A");
     EXPECT_EQ(store.rtcPlanIdArr, (std::vector<std::string>{"1001"}));
     store.savePlanPatternName(enterReply(7), "7");
     EXPECT_EQ(store.planPatternNameDic.at("7"), "pattern7");
@@ -77,10 +84,10 @@ TEST_F(Analysis, PatternTable) {
         int pattern;
         const char* name;
         bool rtc;
-    } cases[] = {{1, "三分屏", false},        {6, "半身", false},           {11, "半身3v3", true},
-                 {15, "半身3v3录直播", true},  {22, "半身录播兜底", false},  {23, "三分屏录播兜底", false},
-                 {35, "小班课", true},         {38, "素质4:3直播", true},    {39, "素质4:3录直播", true},
-                 {40, "新录播", false},        {2, "pattern2", false}};
+    } cases[] = {{1, "三分屏", false},        {6, "半身", false},          {11, "半身3v3", true},
+                 {15, "半身3v3录直播", true}, {22, "半身录播兜底", false}, {23, "三分屏录播兜底", false},
+                 {35, "小班课", true},        {38, "素质4:3直播", true},   {39, "素质4:3录直播", true},
+                 {40, "新录播", false},       {2, "pattern2", false}};
     for (const auto& c : cases) {
         PlanDicObserver s;
         s.savePlanPatternName(enterReply(c.pattern), "9");
@@ -91,15 +98,21 @@ TEST_F(Analysis, PatternTable) {
 
 TEST_F(Analysis, DetailsLeaveOutEmptyPartsAndKeepUnreadableTimes) {
     store.savePlanPatternName(
-        R"({"data":{"planInfo":{"pattern":6,"startTime":"soon","name":"n","subjectName":"s"},"counselorInfo":{"name":"C"}}})", "1");
+        R"({"data":{"planInfo":{"pattern":6,"startTime":"soon","name":"n","subjectName":"s"},"counselorInfo":{"name":"C"}}})",
+        "1");
     EXPECT_EQ(store.planPatternNameDic.at("1"), "半身\n学科: s-n\n时间: soon\n辅导：C");
 }
 
 TEST_F(Analysis, UnexpectedRepliesStoreNothing) {
     test::DebugCapture debug;
     const char* replies[] = {
-        "not json", "[]", R"({"data":null})", R"({"data":{"planInfo":[1]}})", R"({"data":{"planInfo":{"pattern":"15"}}})",
-        R"({"data":{"planInfo":{"pattern":1.0}}})", R"({"data":{}})",
+        "not json",
+        "[]",
+        R"({"data":null})",
+        R"({"data":{"planInfo":[1]}})",
+        R"({"data":{"planInfo":{"pattern":"15"}}})",
+        R"({"data":{"planInfo":{"pattern":1.0}}})",
+        R"({"data":{}})",
     };
     for (const char* r : replies) store.savePlanPatternName(r, "1");
     EXPECT_TRUE(store.planPatternNameDic.empty());
@@ -133,9 +146,8 @@ TEST_F(Analysis, AndroidUsesTheSessionsOwnRequestsWhenItHasThem) {
 }
 
 TEST_F(Analysis, MetadataTimeline) {
-    store.planDic["other"]["HTTP请求"].push_back(request(
-        kMeta, R"({"planId":42})",
-        R"({"data":{"event":[
+    store.planDic["other"]["HTTP请求"].push_back(request(kMeta, R"({"planId":42})",
+                                                         R"({"data":{"event":[
             {"beginTime":3725,"endTime":36610,"category":"红包","properties":{"interactionId":"i1","isRob":false}},
             {"beginTime":450189,"category":"投票","properties":{"interactId":"i2"}},
             {"beginTime":5,"category":"nothing known","properties":{"isRob":false}},
@@ -169,10 +181,13 @@ TEST_F(Analysis, HeartArrSortsAndCountsByTheFirstMatchingRule) {
     auto& http = store.planDic["other"]["HTTP请求"];
     http.push_back(request(kHeart, R"({"planId":"9"})", "", "DVHttpResponseFailureData", 50, true));
     http.push_back(request(kHeart, R"({"planId":"9"})", "", "DVHttpResponseSuccessfulData", 10, false));
-    http.push_back(request(kHeart, R"({"planId":"9"})", "", "debug_http_response_log_v1", 30, true, "pmSuccess"));
-    http.push_back(request(kHeart, R"({"planId":"9"})", "", "debug_http_response_log_v1", 40, false, "pmFail"));
+    http.push_back(
+        request(kHeart, R"({"planId":"9"})", "", "debug_http_response_log_v1", 30, true, "pmSuccess"));
+    http.push_back(
+        request(kHeart, R"({"planId":"9"})", "", "debug_http_response_log_v1", 40, false, "pmFail"));
     http.push_back(request(kHeart, R"({"planId":"9"})", "", "other_event", 20, true));
-    store.planDic["9"]["直播控制器生命周期"].push_back(makeLogItem({.eventId = "DVLiveBaseRoomControllerInit", .clits = 5}));
+    store.planDic["9"]["直播控制器生命周期"].push_back(
+        makeLogItem({.eventId = "DVLiveBaseRoomControllerInit", .clits = 5}));
     EXPECT_EQ(store.getHeartCount("9", "iOS"), 5);
     LogItemArr list = store.getHeartArr("9");
     std::vector<std::int64_t> times;

@@ -1,7 +1,8 @@
+#include "logparse/manager/register_log_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "logparse/entity/plan_dic_observer.h"
-#include "logparse/manager/register_log_manager.h"
 #include "test_support.h"
 
 namespace pellomar {
@@ -62,7 +63,8 @@ TEST(RegisterConfig, BadEntryStopsTheFileKeepingEarlierEntries) {
         std::size_t labelsKept;
         bool fails;
     } cases[] = {
-        {R"([{"FolderName":"A","LabelString":["a"]},{"FolderName":"B"},{"FolderName":"C","LabelString":["c"]}])", 1, true},
+        {R"([{"FolderName":"A","LabelString":["a"]},{"FolderName":"B"},{"FolderName":"C","LabelString":["c"]}])",
+         1, true},
         {R"([{"FolderName":"A","LabelString":["a"]},{"FolderName":"B","LabelString":[1]}])", 1, true},
         {R"([{"FolderName":"A","LabelString":["a"]},{"FolderName":5,"LabelString":["b"]}])", 1, true},
         {R"([{"FolderName":"A","LabelString":["a"]},"not an object"])", 1, true},
@@ -81,7 +83,8 @@ TEST(RegisterConfig, BadEntryStopsTheFileKeepingEarlierEntries) {
 
 TEST(RegisterConfig, UnreadableFileFailsTheLoad) {
     LogParseConfigInfo info;
-    EXPECT_THROW(RegisterLogManager::registerConfig(info, "/nonexistent/ios_dv_log_config.json"), std::runtime_error);
+    EXPECT_THROW(RegisterLogManager::registerConfig(info, "/nonexistent/ios_dv_log_config.json"),
+                 std::runtime_error);
 }
 
 TEST(RegisterConfig, ShippedFilesCoverWhatTheAnalysesName) {

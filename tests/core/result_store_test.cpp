@@ -28,7 +28,8 @@ void fill(PlanDicObserver& s) {
     s.planPatternNameDic["1001"] = "p";
     s.metadataDic["1001"] = "m";
     s.heartArr.push_back(makeLogItem({}));
-    s.foregroundSuccessCount = s.backgroundSuccessCount = s.foregroundFailureCount = s.backgroundFailureCount = 3;
+    s.foregroundSuccessCount = s.backgroundSuccessCount = s.foregroundFailureCount =
+        s.backgroundFailureCount = 3;
     s.planLifeCycleDic["1001"] = {makeLogItem({})};
     s.planHeartDic["1001"] = {makeLogItem({})};
 }
@@ -55,8 +56,11 @@ TEST(PlanDicObserverTest, TipEmptiesTheStoreKeepsLongLivedFieldsAndNotifiesOnce)
     EXPECT_FALSE(s.parseStarted);
     EXPECT_EQ(s.logText, nullptr);
     EXPECT_TRUE(s.rtcLogUrl.empty() && s.userId.empty() && s.deviceInfoArr.empty() && s.planDic.empty());
-    EXPECT_TRUE(s.planPatternNameDic.empty() && s.metadataDic.empty() && s.planLifeCycleDic.empty() && s.planHeartDic.empty());
-    EXPECT_EQ(s.foregroundSuccessCount + s.backgroundSuccessCount + s.foregroundFailureCount + s.backgroundFailureCount, 0);
+    EXPECT_TRUE(s.planPatternNameDic.empty() && s.metadataDic.empty() && s.planLifeCycleDic.empty() &&
+                s.planHeartDic.empty());
+    EXPECT_EQ(s.foregroundSuccessCount + s.backgroundSuccessCount + s.foregroundFailureCount +
+                  s.backgroundFailureCount,
+              0);
     // Kept across requests:
     EXPECT_TRUE(s.isParsing);
     EXPECT_EQ(s.rtcPlanIdArr.size(), 1u);
@@ -153,8 +157,9 @@ TEST(LogParsePlanObserverTest, StoreOfEachAppAndPlatform) {
     }
     // Each platform's stores in DV, SL, BK order; all six app by app.
     using Three = std::array<PlanDicObserver*, 3>;
-    EXPECT_EQ(holder.storesOf(LogPlatform::iOS),
-              (Three{&holder.planDicObserverIOS, &holder.planDicObserverIOSSl, &holder.planDicObserverIOSBk}));
+    EXPECT_EQ(
+        holder.storesOf(LogPlatform::iOS),
+        (Three{&holder.planDicObserverIOS, &holder.planDicObserverIOSSl, &holder.planDicObserverIOSBk}));
     EXPECT_EQ(holder.storesOf(LogPlatform::Android),
               (Three{&holder.planDicObserverAndriod, &holder.planDicObserverAndriodSl,
                      &holder.planDicObserverAndriodBk}));
@@ -162,9 +167,10 @@ TEST(LogParsePlanObserverTest, StoreOfEachAppAndPlatform) {
 }
 
 TEST(SortByClitsTest, AscendingAndRecordsWithEqualTimesKeepTheirOrder) {
-    LogItemArr small = {makeLogItem({.eventId = "c1", .clits = 30}), makeLogItem({.eventId = "a1", .clits = 10}),
-                        makeLogItem({.eventId = "b1", .clits = 20}), makeLogItem({.eventId = "a2", .clits = 10}),
-                        makeLogItem({.eventId = "c2", .clits = 30}), makeLogItem({.eventId = "a3", .clits = 10})};
+    LogItemArr small = {
+        makeLogItem({.eventId = "c1", .clits = 30}), makeLogItem({.eventId = "a1", .clits = 10}),
+        makeLogItem({.eventId = "b1", .clits = 20}), makeLogItem({.eventId = "a2", .clits = 10}),
+        makeLogItem({.eventId = "c2", .clits = 30}), makeLogItem({.eventId = "a3", .clits = 10})};
     sortByClits(small);
     std::vector<std::string_view> order;
     for (const LogItemPtr& r : small) order.push_back(r->eventId);

@@ -1,20 +1,22 @@
-#include <gtest/gtest.h>
-
 #include "utils/safe_convert.h"
+
+#include <gtest/gtest.h>
 
 namespace pellomar {
 namespace {
 
-json::value parse(const char* text) { return json::parse(text); }
+json::value parse(const char* text) {
+    return json::parse(text);
+}
 
 TEST(ToBool, MissingAndUnknownValuesCountAsTrue) {
     struct Case {
         const char* json;
         bool expected;
     } cases[] = {
-        {"\"TRUE\"", true},  {"\"False\"", false}, {"\"0\"", false}, {"\"1\"", true}, {"\"yes\"", true},
-        {"0", false},        {"2", true},          {"0.0", false},   {"0.5", true},   {"true", true},
-        {"false", false},    {"null", true},       {"[]", true},     {"{}", true},    {"\"\"", true},
+        {"\"TRUE\"", true}, {"\"False\"", false}, {"\"0\"", false}, {"\"1\"", true}, {"\"yes\"", true},
+        {"0", false},       {"2", true},          {"0.0", false},   {"0.5", true},   {"true", true},
+        {"false", false},   {"null", true},       {"[]", true},     {"{}", true},    {"\"\"", true},
     };
     for (const auto& c : cases) {
         json::value v = parse(c.json);
@@ -28,9 +30,13 @@ TEST(ToInt, ReadsTextsNumbersAndBooleans) {
         const char* json;
         std::int64_t expected;
     } cases[] = {
-        {"\"12\"", 12}, {"\"12.9\"", 12}, {"\"-3.7\"", -3}, {"\"abc\"", 0}, {"true", 1},  {"false", 0},
-        {"7", 7},       {"-7.9", -7},     {"null", 0},      {"[1]", 0},     {"\"+5\"", 5}, {"\"1e3\"", 1000},
-        {"\"\"", 0},    {"\"-9223372036854775808\"", std::numeric_limits<std::int64_t>::min()},
+        {"\"12\"", 12},   {"\"12.9\"", 12},
+        {"\"-3.7\"", -3}, {"\"abc\"", 0},
+        {"true", 1},      {"false", 0},
+        {"7", 7},         {"-7.9", -7},
+        {"null", 0},      {"[1]", 0},
+        {"\"+5\"", 5},    {"\"1e3\"", 1000},
+        {"\"\"", 0},      {"\"-9223372036854775808\"", std::numeric_limits<std::int64_t>::min()},
     };
     for (const auto& c : cases) {
         json::value v = parse(c.json);
@@ -48,7 +54,8 @@ TEST(ToInt, InfiniteOrNotANumberTextFailsWithoutCrashing) {
 }
 
 TEST(AsString, TextFormsOfEachKind) {
-    json::object map = parse(R"({"o":{"a":1},"a":[1],"i":12,"r":1.5,"f":false,"s":"x","n":null})").as_object();
+    json::object map =
+        parse(R"({"o":{"a":1},"a":[1],"i":12,"r":1.5,"f":false,"s":"x","n":null})").as_object();
     EXPECT_EQ(asString(map, "o"), "");
     EXPECT_EQ(asString(map, "a"), "");
     EXPECT_EQ(asString(map, "i"), "12");

@@ -26,7 +26,7 @@ std::string dumpStore(const PlanDicObserver& store);
 
 // Captures debug lines while alive.
 class DebugCapture {
-public:
+  public:
     DebugCapture();
     ~DebugCapture();
     std::vector<std::string> lines;

@@ -1,16 +1,17 @@
+#include "utils/time_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 
 #include "logparse/entity/log_item_entity.h"
-#include "utils/time_text.h"
 
 namespace pellomar {
 namespace {
 
 class LocalTime : public ::testing::Test {
-protected:
+  protected:
     void useZone(const char* tz) {
         setenv("TZ", tz, 1);
         localTimeZoneChanged();
@@ -41,7 +42,8 @@ TEST_F(LocalTime, OutOfRangeTimeFails) {
 // The quarter-hour cache must agree with the C library everywhere, also
 // across daylight-saving changes and in zones with odd offsets.
 TEST_F(LocalTime, CachedFormattingAgreesWithTheLibraryAcrossTransitions) {
-    for (const char* tz : {"Europe/Berlin", "America/St_Johns", "Australia/Lord_Howe", "Asia/Kathmandu", "UTC"}) {
+    for (const char* tz :
+         {"Europe/Berlin", "America/St_Johns", "Australia/Lord_Howe", "Asia/Kathmandu", "UTC"}) {
         useZone(tz);
         // Around the 2024 spring and autumn changes, every 7 minutes and 13 seconds.
         for (std::int64_t start : {1711846800LL - 86400, 1729990800LL - 86400, 1712448000LL - 86400}) {
@@ -73,7 +75,8 @@ TEST_F(LocalTime, IsoDatesWithAndWithoutSeparators) {
     EXPECT_EQ(parseLocalDateTime("2024-01-15T17:00:00"), 1705309200000);
     EXPECT_EQ(parseLocalDateTime("20240115 170000"), 1705309200000);
     EXPECT_EQ(parseLocalDateTime("2024-01-15 17:00:00.001"), 1705309200001);
-    for (const char* bad : {"", "2024", "2024011", "20241315", "20240230", "2024-01-15X", "abcdefgh", "2024-0115"})
+    for (const char* bad :
+         {"", "2024", "2024011", "20241315", "20240230", "2024-01-15X", "abcdefgh", "2024-0115"})
         EXPECT_FALSE(parseLocalDateTime(bad).has_value()) << bad;
 }
 

@@ -60,7 +60,8 @@ struct Desk {
     UserInputBloc userInputBloc{holder, repository};
     AppConfigBloc configBloc;
     std::function<void()> pendingStart;
-    AppStartBloc startBloc{AppStartRepository([] { return true; }), {},
+    AppStartBloc startBloc{AppStartRepository([] { return true; }),
+                           {},
                            [this](std::int64_t, std::function<void()> f) { pendingStart = std::move(f); }};
     ManualScheduler scheduler;
     Quorvane root{configBloc, startBloc, userInputBloc, {.railScheduler = scheduler.get()}};
@@ -134,13 +135,20 @@ void trigger(QWidget* w, Trigger t) {
         case Trigger::pressAction: {
             QAccessibleInterface* iface = accessible(w);
             QVERIFY(iface && iface->actionInterface());
-            QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            QVERIFY(
+                iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
             iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
             break;
         }
-        case Trigger::space: QTest::keyClick(w, Qt::Key_Space); break;
-        case Trigger::enter: QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier); break;
-        case Trigger::returnKey: QTest::keyClick(w, Qt::Key_Return); break;
+        case Trigger::space:
+            QTest::keyClick(w, Qt::Key_Space);
+            break;
+        case Trigger::enter:
+            QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
+            break;
+        case Trigger::returnKey:
+            QTest::keyClick(w, Qt::Key_Return);
+            break;
     }
 }
 
@@ -205,17 +213,28 @@ class AccessibilityTest : public QObject {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QAccessible::Role>("role");
         QTest::addColumn<QString>("toolTip");
-        QTest::newRow("user ID field") << "user ID field" << "用户ID" << QAccessible::EditableText << "";
-        QTest::newRow("date field") << "date field" << "日期" << QAccessible::EditableText << "";
-        QTest::newRow("start button") << "start button" << "开始解析" << QAccessible::Button << "";
-        QTest::newRow("Dorvane") << "rail Dorvane" << "Dorvane" << QAccessible::Button << "";
-        QTest::newRow("Strell") << "rail Strell" << "Strell" << QAccessible::Button << "";
-        QTest::newRow("Belisk") << "rail Belisk" << "Belisk" << QAccessible::Button << "";
-        QTest::newRow("settings gear") << "settings gear" << "设置" << QAccessible::Button << "设置";
-        QTest::newRow("theme switch") << "theme switch" << "切换主题" << QAccessible::Button << "切换主题";
-        QTest::newRow("minimise") << "minimise" << "最小化" << QAccessible::Button << "最小化";
-        QTest::newRow("maximise") << "maximise" << "最大化" << QAccessible::Button << "最大化";
-        QTest::newRow("close") << "close" << "关闭" << QAccessible::Button << "关闭";
+        QTest::newRow("user ID field") << "user ID field"
+                                       << "用户ID" << QAccessible::EditableText << "";
+        QTest::newRow("date field") << "date field"
+                                    << "日期" << QAccessible::EditableText << "";
+        QTest::newRow("start button") << "start button"
+                                      << "开始解析" << QAccessible::Button << "";
+        QTest::newRow("Dorvane") << "rail Dorvane"
+                                 << "Dorvane" << QAccessible::Button << "";
+        QTest::newRow("Strell") << "rail Strell"
+                                << "Strell" << QAccessible::Button << "";
+        QTest::newRow("Belisk") << "rail Belisk"
+                                << "Belisk" << QAccessible::Button << "";
+        QTest::newRow("settings gear") << "settings gear"
+                                       << "设置" << QAccessible::Button << "设置";
+        QTest::newRow("theme switch") << "theme switch"
+                                      << "切换主题" << QAccessible::Button << "切换主题";
+        QTest::newRow("minimise") << "minimise"
+                                  << "最小化" << QAccessible::Button << "最小化";
+        QTest::newRow("maximise") << "maximise"
+                                  << "最大化" << QAccessible::Button << "最大化";
+        QTest::newRow("close") << "close"
+                               << "关闭" << QAccessible::Button << "关闭";
     }
     void shellControlsAreNamed() {
         QFETCH(QString, control);
@@ -233,7 +252,8 @@ class AccessibilityTest : public QObject {
         QVERIFY(w->focusPolicy() & Qt::TabFocus);
         QVERIFY(iface->state().focusable);
         if (role == QAccessible::Button)
-            QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            QVERIFY(
+                iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         // A field's icon is a picture, not a nameless button.
         for (int i = 0; i < iface->childCount(); ++i) {
             QAccessibleInterface* child = iface->child(i);
@@ -247,9 +267,9 @@ class AccessibilityTest : public QObject {
     void tabWalksTheShellInOrder() {
         Desk desk;
         QVERIFY(activate(&desk.root));
-        const QStringList order{"user ID field", "date field",   "start button",  "rail Dorvane",
-                                "rail Strell",   "rail Belisk",  "settings gear", "theme switch",
-                                "platform tabs", "minimise",     "maximise",      "close"};
+        const QStringList order{"user ID field", "date field",  "start button",  "rail Dorvane",
+                                "rail Strell",   "rail Belisk", "settings gear", "theme switch",
+                                "platform tabs", "minimise",    "maximise",      "close"};
         QWidget* first = shellControl(desk, order.front());
         first->setFocus(Qt::TabFocusReason);
         const QList<QWidget*> stops = tabStops();
@@ -303,15 +323,17 @@ class AccessibilityTest : public QObject {
         QWidget window;
         auto* buttons = new WindowButtons(&window);
         QVERIFY(activate(&window));
-        const std::vector<std::pair<QAbstractButton*, QString>> named{
-            {buttons->minimizeButton(), "最小化"}, {buttons->maximizeButton(), "最大化"}, {buttons->closeButton(), "关闭"}};
+        const std::vector<std::pair<QAbstractButton*, QString>> named{{buttons->minimizeButton(), "最小化"},
+                                                                      {buttons->maximizeButton(), "最大化"},
+                                                                      {buttons->closeButton(), "关闭"}};
         for (const auto& [button, name] : named) {
             QAccessibleInterface* iface = accessible(button);
             QCOMPARE(iface->text(QAccessible::Name), name);
             QCOMPARE(iface->role(), QAccessible::Button);
             QCOMPARE(button->toolTip(), name);
             QVERIFY(button->focusPolicy() & Qt::TabFocus);
-            QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            QVERIFY(
+                iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         }
 
         // The name follows the window's state, however it changed.
@@ -336,7 +358,8 @@ class AccessibilityTest : public QObject {
     void platformTabs() {
         int selected = -1;
         QWidget window;
-        auto* bar = new DeskAppTopBar({"iOS", "Android", "Web"}, [&](int i) { selected = i; }, &window);
+        auto* bar = new DeskAppTopBar(
+            {"iOS", "Android", "Web"}, [&](int i) { selected = i; }, &window);
         bar->resize(700, 64);
         QVERIFY(activate(&window));
         DeskTabStrip* strip = bar->tabStrip();
@@ -399,8 +422,8 @@ class AccessibilityTest : public QObject {
     void settingsControls_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("trigger");
-        for (const char* control : {"dark mode entry", "back", "light entry", "follow system", "font tile",
-                                    "colour tile"})
+        for (const char* control :
+             {"dark mode entry", "back", "light entry", "follow system", "font tile", "colour tile"})
             addTriggerRows(control);
     }
     void settingsControls() {
@@ -443,7 +466,9 @@ class AccessibilityTest : public QObject {
               [&] { QCOMPARE(bloc.state().fontFamily, QStringLiteral("Inconsolata")); }}},
             {"colour tile",
              {[&] { return new ThemeColorSettingPage(bloc, m_nav); },
-              [](QWidget* p) { return static_cast<ThemeColorSettingPage*>(p)->feedbackFor(ThemeColor::dark); },
+              [](QWidget* p) {
+                  return static_cast<ThemeColorSettingPage*>(p)->feedbackFor(ThemeColor::dark);
+              },
               "归宿之黑", QAccessible::Button, "",
               [&] { QCOMPARE(bloc.state().themeColor, ThemeColor::dark); }}},
         };
@@ -489,7 +514,8 @@ class AccessibilityTest : public QObject {
             {colours.feedbackFor(ThemeColor::dark), "Destiny Black"},
         };
         for (const auto& [w, name] : named) QCOMPARE(accessible(w)->text(QAccessible::Name), name);
-        QCOMPARE(accessible(main.darkModeEntry())->text(QAccessible::Description), main.darkModeEntry()->subtitleLabel()->text());
+        QCOMPARE(accessible(main.darkModeEntry())->text(QAccessible::Description),
+                 main.darkModeEntry()->subtitleLabel()->text());
         QVERIFY(accessible(darkMode.darkEntry())->state().checked);
         QVERIFY(!accessible(darkMode.lightEntry())->state().checked);
         QVERIFY(!accessible(darkMode.followSystemTile())->state().checked);
@@ -499,8 +525,9 @@ class AccessibilityTest : public QObject {
     // click. Probed on the widget that draws it, on the ring's left side.
     void focusOutline_data() {
         QTest::addColumn<QString>("control");
-        for (const char* control : {"feedback tile", "theme switch", "setting entry", "check entry", "switch tile",
-                                    "back", "rail entry", "platform tabs", "start button", "window button"})
+        for (const char* control :
+             {"feedback tile", "theme switch", "setting entry", "check entry", "switch tile", "back",
+              "rail entry", "platform tabs", "start button", "window button"})
             QTest::newRow(control) << QString(control);
     }
     void focusOutline() {
@@ -535,7 +562,8 @@ class AccessibilityTest : public QObject {
             w->resize(300, 50);
             probe = {0, 25};
         } else if (control == "switch tile") {
-            w = canvas = new BrennSwitchListTile("t", "s", false, {}, ListTileControlAffinity::platform, &window);
+            w = canvas =
+                new BrennSwitchListTile("t", "s", false, {}, ListTileControlAffinity::platform, &window);
             w->resize(300, 60);
             probe = {0, 30};
         } else if (control == "back") {

@@ -4,7 +4,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <string>
 #include <vector>
 
@@ -43,7 +42,6 @@ struct RecordingNavigator : Navigator {
     void pop() override {}
     QString location() const override { return visits.empty() ? QString() : visits.back(); }
 };
-
 
 }  // namespace
 
@@ -109,7 +107,8 @@ void AppStartTest::failingLabelFileEndsInFailedWithoutDebugLine() {
     setDebugSink([&](std::string_view line) { lines.emplace_back(line); });
 
     FakeTime time;
-    AppStartBloc bloc(AppStartRepository([] { return true; }, "/nonexistent/label/files"), time.clock(), time.timer());
+    AppStartBloc bloc(AppStartRepository([] { return true; }, "/nonexistent/label/files"), time.clock(),
+                      time.timer());
     AppConfigBloc configBloc;
     RecordingNavigator navigator;
     AppStartListenerState listener(bloc, configBloc, navigator);

@@ -3,14 +3,13 @@
 // by setting their time, never by waiting.
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
-#include <QGraphicsOpacityEffect>
 #include <QTest>
 #include <QVariantAnimation>
-
 
 #include "ui/components/brenn_switch_list_tile.h"
 #include "ui/components/circle.h"

@@ -4,8 +4,8 @@
 
 #include <QFontInfo>
 #include <QLabel>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -37,7 +37,9 @@ namespace {
 struct ManualScheduler {
     std::vector<std::pair<std::chrono::microseconds, std::function<void()>>> queued;
     DeskNavigationRailState::Scheduler get() {
-        return [this](std::chrono::microseconds d, std::function<void()> f) { queued.emplace_back(d, std::move(f)); };
+        return [this](std::chrono::microseconds d, std::function<void()> f) {
+            queued.emplace_back(d, std::move(f));
+        };
     }
     void runAll() {
         auto q = std::move(queued);
@@ -55,7 +57,9 @@ class IdleRepository : public UserLogParseRepository {
     std::vector<std::pair<std::string, std::string>> requests;
 };
 
-QWidget* label(const QString& text) { return new QLabel(text); }
+QWidget* label(const QString& text) {
+    return new QLabel(text);
+}
 
 // The three holders and the window, started as the program starts them but
 // with the start-up finished by hand.
@@ -65,7 +69,8 @@ struct Desk {
     UserInputBloc userInputBloc{holder, repository};
     AppConfigBloc configBloc;
     std::function<void()> pendingStart;
-    AppStartBloc startBloc{AppStartRepository([] { return true; }), {},
+    AppStartBloc startBloc{AppStartRepository([] { return true; }),
+                           {},
                            [this](std::int64_t, std::function<void()> f) { pendingStart = std::move(f); }};
     ManualScheduler scheduler;
     Quorvane root;
@@ -307,7 +312,8 @@ void DeskNavigationTest::decodeReplacesThePageOnceAndLeavesNoStill() {
     PlanDicObserver& dvAndroid = desk.holder.planDicObserverAndriod;
     for (int tick = 1; tick <= 20; ++tick) {
         dvAndroid.downloadReceived = tick * 65536;
-        for (auto* s : {&dvAndroid, &desk.holder.planDicObserverAndriodSl, &desk.holder.planDicObserverAndriodBk})
+        for (auto* s :
+             {&dvAndroid, &desk.holder.planDicObserverAndriodSl, &desk.holder.planDicObserverAndriodBk})
             s->notifyListeners();
         QTest::qWait(2);
     }
@@ -470,8 +476,10 @@ void DeskNavigationTest::dragStripMovesAndIgnoresDoubleClick() {
 }
 
 void DeskNavigationTest::windowCentredAndSized() {
-    QCOMPARE(WindowsAdapter::centredRect(QRect(0, 0, 1920, 1080), QSize(920, 680)), QRect(500, 200, 920, 680));
-    QCOMPARE(WindowsAdapter::centredRect(QRect(1920, 24, 1280, 776), QSize(920, 680)), QRect(2100, 72, 920, 680));
+    QCOMPARE(WindowsAdapter::centredRect(QRect(0, 0, 1920, 1080), QSize(920, 680)),
+             QRect(500, 200, 920, 680));
+    QCOMPARE(WindowsAdapter::centredRect(QRect(1920, 24, 1280, 776), QSize(920, 680)),
+             QRect(2100, 72, 920, 680));
     QWidget window;
     WindowsAdapter::setSize(&window);
     QCOMPARE(window.minimumSize(), QSize(920, 690));
@@ -490,8 +498,10 @@ void DeskNavigationTest::statusPage_data() {
     QTest::newRow("before any request") << 0 << -1 << "" << false << kInputPrompt << QStringList{};
     QTest::newRow("refused input") << 2 << -1 << "" << false << "用户ID和日期不能为空" << QStringList{};
     QTest::newRow("loading") << 1 << 0 << "" << false << "加载中" << QStringList{};
-    QTest::newRow("list failed") << 1 << 2 << "未查询到相关日志" << false << "未查询到相关日志" << QStringList{};
-    QTest::newRow("Android only") << 1 << 2 << "未查询到相关日志" << true << "解析完成" << QStringList{"Android"};
+    QTest::newRow("list failed") << 1 << 2 << "未查询到相关日志" << false << "未查询到相关日志"
+                                 << QStringList{};
+    QTest::newRow("Android only") << 1 << 2 << "未查询到相关日志" << true << "解析完成"
+                                  << QStringList{"Android"};
     QTest::newRow("iOS still loading, Android message") << 1 << 0 << "" << false << "加载中" << QStringList{};
 }
 

@@ -2,13 +2,13 @@
 // with a recording navigator and a settings holder on a temporary file.
 
 #include <QApplication>
-#include <QLabel>
-#include <QTemporaryDir>
 #include <QFontInfo>
+#include <QLabel>
 #include <QMouseEvent>
-#include <QWindow>
-#include <QVariantAnimation>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QVariantAnimation>
+#include <QWindow>
 
 #include "ui/components/brenn_switch_list_tile.h"
 #include "ui/components/feedback_widget.h"
@@ -130,8 +130,9 @@ class SettingsPagesTest : public QObject {
         QWidget* bar = page.titleBar()->titleLabel();
         const QPoint start(bar->width() / 2, bar->height() / 2);
         QTest::mousePress(bar, Qt::LeftButton, {}, start);
-        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(40, 0)), bar->mapToGlobal(QPointF(start + QPoint(40, 0))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(40, 0)),
+                         bar->mapToGlobal(QPointF(start + QPoint(40, 0))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(bar, &move);
         QTest::mouseRelease(bar, Qt::LeftButton, {}, start + QPoint(40, 0));
         QCOMPARE(moves, 1);

@@ -1,13 +1,13 @@
 // gzip, tar and zip writers for the sample files (zlib does the deflating).
 #pragma once
 
-#include "log_gen.hpp"
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "log_gen.hpp"
 
 namespace pellomar::samplegen {
 
@@ -17,7 +17,7 @@ std::string gzip_bytes(std::string_view data, int level = 6);
 
 // A sink that gzips everything it receives into a FILE.
 class GzipFileSink final : public Sink {
-public:
+  public:
     explicit GzipFileSink(std::FILE* out, int level = 6);
     ~GzipFileSink() override;
     GzipFileSink(const GzipFileSink&) = delete;
@@ -27,7 +27,7 @@ public:
     // Flushes the trailer; returns false on a write error.
     bool finish();
 
-private:
+  private:
     struct Impl;
     Impl* impl_;
 };
@@ -35,7 +35,7 @@ private:
 struct ArchiveMember {
     std::string name;
     std::string data;
-    std::int64_t mtime = 0; // seconds since the epoch
+    std::int64_t mtime = 0;  // seconds since the epoch
 };
 
 // A POSIX ustar archive of regular files.
@@ -44,4 +44,4 @@ std::string tar_bytes(const std::vector<ArchiveMember>& members);
 // A zip archive (deflated members, no extra fields).
 std::string zip_bytes(const std::vector<ArchiveMember>& members);
 
-} // namespace pellomar::samplegen
+}  // namespace pellomar::samplegen

@@ -21,31 +21,37 @@ inline constexpr std::uint8_t kSL = 2;
 inline constexpr std::uint8_t kBK = 4;
 inline constexpr std::uint8_t kAll = kDV | kSL | kBK;
 
-constexpr std::uint8_t app_bit(App app) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(app)); }
-constexpr int app_index(App app) { return static_cast<int>(app); }
+constexpr std::uint8_t app_bit(App app) {
+    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(app));
+}
+constexpr int app_index(App app) {
+    return static_cast<int>(app);
+}
 
 struct AppInfo {
-    const char* code;          // "DV"
-    const char* name;          // brand name
-    const char* android_appid; // "appid" of Android entries
-    const char* ios_clientid;  // "clientid" of iOS entries
-    const char* ios_prefix;    // prefix of the app's own iOS labels and events
+    const char* code;           // "DV"
+    const char* name;           // brand name
+    const char* android_appid;  // "appid" of Android entries
+    const char* ios_clientid;   // "clientid" of iOS entries
+    const char* ios_prefix;     // prefix of the app's own iOS labels and events
     const char* api_host;
-    const char* lifecycle_label; // iOS live-room lifecycle label
-    const char* ua_name;         // iOS User-Agent product
+    const char* lifecycle_label;  // iOS live-room lifecycle label
+    const char* ua_name;          // iOS User-Agent product
     const char* android_package;
 };
 
 inline constexpr AppInfo kAppInfo[kAppCount] = {
-    {"DV", "Dorvane", "1305801", "quality", "DV", "https://api.dorvane.com", "DVLiveRoomLifeCycleLabel", "Dorvane",
-     "com.dorvane.student"},
-    {"SL", "Strell", "1005538", "strell", "SL", "https://api.strell.com", "DVLiveRoomLifeCycleLabel", "Strell",
-     "com.strell.kids"},
-    {"BK", "Belisk", "2201337", "read", "BK", "https://api.belisk.com", "DVReadClassRoomLifeCycleLabel", "Belisk",
-     "com.belisk.read"},
+    {"DV", "Dorvane", "1305801", "quality", "DV", "https://api.dorvane.com", "DVLiveRoomLifeCycleLabel",
+     "Dorvane", "com.dorvane.student"},
+    {"SL", "Strell", "1005538", "strell", "SL", "https://api.strell.com", "DVLiveRoomLifeCycleLabel",
+     "Strell", "com.strell.kids"},
+    {"BK", "Belisk", "2201337", "read", "BK", "https://api.belisk.com", "DVReadClassRoomLifeCycleLabel",
+     "Belisk", "com.belisk.read"},
 };
 
-constexpr const AppInfo& app_info(App app) { return kAppInfo[app_index(app)]; }
+constexpr const AppInfo& app_info(App app) {
+    return kAppInfo[app_index(app)];
+}
 
 // ---------------------------------------------------------------------------
 // Fixed names of the shared live-class SDK.
@@ -107,7 +113,7 @@ inline constexpr int kMaxEvents = 8;
 // One iOS label with the events written under it, and the Android events
 // that correspond one to one (same index).
 struct LabelGroup {
-    const char* ios_label; // shared labels are complete, app labels are a suffix
+    const char* ios_label;  // shared labels are complete, app labels are a suffix
     const char* ios_events[kMaxEvents];
     const char* android_events[kMaxEvents];
 };
@@ -115,8 +121,8 @@ struct LabelGroup {
 struct FeatureInfo {
     Feature feature;
     const char* folder;
-    bool shared;         // shared SDK: iOS names used as written; else prefixed with the app's prefix
-    std::uint8_t apps;   // apps that ship the feature
+    bool shared;        // shared SDK: iOS names used as written; else prefixed with the app's prefix
+    std::uint8_t apps;  // apps that ship the feature
     const char* android_page;
     LabelGroup groups[2];
 };
@@ -217,7 +223,9 @@ inline constexpr FeatureInfo kFeatures[] = {
 };
 // clang-format on
 
-constexpr const FeatureInfo& feature_info(Feature f) { return kFeatures[static_cast<int>(f)]; }
+constexpr const FeatureInfo& feature_info(Feature f) {
+    return kFeatures[static_cast<int>(f)];
+}
 
 // ---------------------------------------------------------------------------
 // Interaction kinds pushed by the teaching system during a live class.
@@ -233,7 +241,8 @@ struct InteractKind {
     const char* close;      // event that closes it ("" when none)
     const char* steps[kMaxSteps];
     std::uint8_t apps;
-    std::uint8_t meta_id; // how the playback service names the id: 0 interactionId, 1 interactId, 2 none (isRob)
+    std::uint8_t
+        meta_id;  // how the playback service names the id: 0 interactionId, 1 interactId, 2 none (isRob)
     std::uint16_t weight;
 };
 
@@ -291,4 +300,4 @@ inline constexpr int kKindCount = static_cast<int>(sizeof kKinds / sizeof kKinds
 inline constexpr const char* kUnknownCategories[] = {"board_write", "teacher_mark", "courseware_turn_page",
                                                      "praise_wall"};
 
-} // namespace pellomar::samplegen
+}  // namespace pellomar::samplegen

@@ -8,22 +8,21 @@
 
 #include "log_gen.hpp"
 
-#include "rng.hpp"
-#include "text.hpp"
-
 #include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "rng.hpp"
+#include "text.hpp"
+
 namespace pellomar::samplegen {
 namespace {
 
 static_assert(static_cast<int>(Feature::Count) == sizeof kFeatures / sizeof kFeatures[0]);
 
-constexpr std::int64_t clock_at(std::int64_t midnight, int hour, int minute)
-{
+constexpr std::int64_t clock_at(std::int64_t midnight, int hour, int minute) {
     return midnight + hour * kHour + minute * kMinute;
 }
 
@@ -31,10 +30,10 @@ constexpr std::int64_t clock_at(std::int64_t midnight, int hour, int minute)
 // Day plan
 
 struct Device {
-    std::string model;      // Android device name / iOS hardware identifier
-    std::string os_version; // Android: SDK release, iOS: system version
+    std::string model;       // Android device name / iOS hardware identifier
+    std::string os_version;  // Android: SDK release, iOS: system version
     std::string app_version;
-    std::string subversion; // Android build number
+    std::string subversion;  // Android build number
     std::int64_t from = 0;
 };
 
@@ -44,7 +43,7 @@ struct Interaction {
     std::int64_t begin = 0;
     std::int64_t end = 0;
     bool rob = true;
-    bool counselor_mode = false; // stream switches: to the counselor's stream
+    bool counselor_mode = false;  // stream switches: to the counselor's stream
 };
 
 struct Session {
@@ -55,18 +54,17 @@ struct Session {
     int pattern = 0;
     std::int64_t start = 0;
     std::int64_t end = 0;
-    std::int64_t class_start = 0; // schedule shown in the class-entry reply
+    std::int64_t class_start = 0;  // schedule shown in the class-entry reply
     std::int64_t class_end = 0;
     int subject = 0;
     int teacher = 0;
     int counselor = 0;
-    bool enter_retry = false; // first class-entry request times out
+    bool enter_retry = false;  // first class-entry request times out
     bool irc_reconnect = false;
     std::vector<Interaction> inter;
     std::vector<std::pair<std::int64_t, std::int64_t>> background;
 
-    bool rtc() const
-    {
+    bool rtc() const {
         return pattern == 11 || pattern == 15 || pattern == 35 || pattern == 38 || pattern == 39;
     }
 };
@@ -88,7 +86,7 @@ struct AppDay {
     std::vector<Device> devices;
     std::vector<Launch> launches;
     std::vector<ForeignSpan> foreign;
-    std::vector<int> sessions; // indices into Plan::sessions, by time
+    std::vector<int> sessions;  // indices into Plan::sessions, by time
 };
 
 struct Plan {
@@ -100,8 +98,7 @@ struct Plan {
 
     const AppDay& day(App app) const { return apps[app_index(app)]; }
 
-    const Device& device_at(App app, std::int64_t t) const
-    {
+    const Device& device_at(App app, std::int64_t t) const {
         const auto& devs = day(app).devices;
         const Device* found = &devs.front();
         for (const auto& d : devs) {
@@ -112,8 +109,7 @@ struct Plan {
         return *found;
     }
 
-    std::string_view sessid_at(App app, std::int64_t t) const
-    {
+    std::string_view sessid_at(App app, std::int64_t t) const {
         const auto& ls = day(app).launches;
         const Launch* found = &ls.front();
         for (const auto& l : ls) {
@@ -124,8 +120,7 @@ struct Plan {
         return found->sessid;
     }
 
-    std::string_view user_at(App app, std::int64_t t) const
-    {
+    std::string_view user_at(App app, std::int64_t t) const {
         for (const auto& f : day(app).foreign) {
             if (t >= f.from && t < f.to) {
                 return f.user;
@@ -134,8 +129,7 @@ struct Plan {
         return user;
     }
 
-    const Session* session_at(App app, std::int64_t t) const
-    {
+    const Session* session_at(App app, std::int64_t t) const {
         for (const int i : day(app).sessions) {
             const Session& s = sessions[static_cast<std::size_t>(i)];
             if (t >= s.start && t < s.end) {
@@ -145,8 +139,7 @@ struct Plan {
         return nullptr;
     }
 
-    bool foreground_at(App app, std::int64_t t) const
-    {
+    bool foreground_at(App app, std::int64_t t) const {
         if (const Session* s = session_at(app, t)) {
             for (const auto& [from, to] : s->background) {
                 if (t >= from && t < to) {
@@ -157,8 +150,7 @@ struct Plan {
         return true;
     }
 
-    bool busy(App app, std::int64_t from, std::int64_t to) const
-    {
+    bool busy(App app, std::int64_t from, std::int64_t to) const {
         for (const int i : day(app).sessions) {
             const Session& s = sessions[static_cast<std::size_t>(i)];
             if (from < s.end + 2 * kMinute && to > s.start - 2 * kMinute) {
@@ -169,8 +161,7 @@ struct Plan {
     }
 
     // The first moment at or after t (with `length` free after it) outside the app's sessions.
-    std::int64_t free_time(App app, std::int64_t t, std::int64_t length) const
-    {
+    std::int64_t free_time(App app, std::int64_t t, std::int64_t length) const {
         for (int guard = 0; guard < 16 && busy(app, t, t + length); ++guard) {
             for (const int i : day(app).sessions) {
                 const Session& s = sessions[static_cast<std::size_t>(i)];
@@ -189,7 +180,8 @@ const char* const kSubjects[kAppCount][5] = {
     {"阅读", "绘本", "英语阅读", "阅读", "绘本"},
 };
 const char* const kLessons[kAppCount][5] = {
-    {"第3讲 分数的加减法", "第7讲 古诗词鉴赏", "Unit 5 What's the matter?", "第12讲 浮力", "第2讲 化学方程式"},
+    {"第3讲 分数的加减法", "第7讲 古诗词鉴赏", "Unit 5 What's the matter?", "第12讲 浮力",
+     "第2讲 化学方程式"},
     {"第4课 循环的秘密", "第6课 色彩的冷暖", "第2课 自信表达", "第11课 打劫与提子", "第5课 彩虹是怎么形成的"},
     {"第8课 《夏洛的网》精读", "第3课 小熊的生日", "Level B Unit 4 The Big Race", "第5课 《西游记》人物",
      "第9课 月亮的味道"},
@@ -198,12 +190,14 @@ const char* const kGrades[] = {"二年级", "三年级", "四年级", "五年级
 const char* const kTeachers[] = {"王晓峰", "李静", "张敏", "刘洋", "陈晨", "赵磊", "周芳", "吴桐"};
 const char* const kCounselors[] = {"孙悦", "郑爽", "冯雪", "", "何佳", "林小雨"};
 const char* const kNicks[] = {"小雨", "乐乐", "朵朵", "豆豆", "Tony", "安安", "星星", "果果", "小宇", "甜甜"};
-const char* const kChat[] = {"老师好", "老师好！", "1111", "听懂了", "没听懂，能再讲一遍吗", "666",
-                             "老师声音有点小", "卡了", "哈哈哈", "我选B", "答案是12", "下课啦",
-                             "老师我举手了", "好的", "收到", "太难了", "画面卡住了", "我会了！"};
-const char* const kAndroidModels[] = {"HUAWEI ELS-AN00", "Xiaomi 22081212C", "OPPO PEGM00", "vivo V2227A",
-                                      "HONOR ANY-AN00", "Redmi 23013RK75C", "samsung SM-S9180"};
-const char* const kAndroidTablets[] = {"HUAWEI BAH3-W09", "Xiaomi 22081281AC", "HONOR HEY-W09", "Lenovo TB-J716F"};
+const char* const kChat[] = {"老师好",   "老师好！",       "1111",         "听懂了", "没听懂，能再讲一遍吗",
+                             "666",      "老师声音有点小", "卡了",         "哈哈哈", "我选B",
+                             "答案是12", "下课啦",         "老师我举手了", "好的",   "收到",
+                             "太难了",   "画面卡住了",     "我会了！"};
+const char* const kAndroidModels[] = {"HUAWEI ELS-AN00", "Xiaomi 22081212C", "OPPO PEGM00",     "vivo V2227A",
+                                      "HONOR ANY-AN00",  "Redmi 23013RK75C", "samsung SM-S9180"};
+const char* const kAndroidTablets[] = {"HUAWEI BAH3-W09", "Xiaomi 22081281AC", "HONOR HEY-W09",
+                                       "Lenovo TB-J716F"};
 const char* const kAndroidVersions[] = {"10", "11", "12", "13", "14"};
 const char* const kIphones[] = {"iPhone13,2", "iPhone14,5", "iPhone12,1", "iPhone15,2", "iPhone14,2"};
 const char* const kIpads[] = {"iPad13,4", "iPad12,1", "iPad13,18", "iPad14,1"};
@@ -221,8 +215,7 @@ const AppVersions kVersions[kAppCount] = {
     {{"3.8.4", "3.8.5"}, {"3.8.4.402", "3.8.5.410"}, {"2.7.3", "2.7.5"}},
 };
 
-std::string make_sessid(Plat plat, SplitMix64& rng)
-{
+std::string make_sessid(Plat plat, SplitMix64& rng) {
     std::string s;
     if (plat == Plat::Ios) {
         append_hex(s, rng.next(), 8, true);
@@ -241,8 +234,7 @@ std::string make_sessid(Plat plat, SplitMix64& rng)
     return s;
 }
 
-std::string other_user(const std::string& user, SplitMix64& rng)
-{
+std::string other_user(const std::string& user, SplitMix64& rng) {
     std::string s = user.size() >= 4 ? user.substr(0, 4) : std::string("2023");
     for (int i = 0; i < 4; ++i) {
         s += static_cast<char>('0' + rng.below(10));
@@ -253,16 +245,14 @@ std::string other_user(const std::string& user, SplitMix64& rng)
     return s;
 }
 
-std::string object_id(std::int64_t t, SplitMix64& rng)
-{
+std::string object_id(std::int64_t t, SplitMix64& rng) {
     std::string s;
     append_hex(s, static_cast<std::uint64_t>(t / 1000), 8);
     append_hex(s, rng.next(), 16);
     return s;
 }
 
-const InteractKind* find_kind(std::string_view folder)
-{
+const InteractKind* find_kind(std::string_view folder) {
     for (const auto& k : kKinds) {
         if (folder == k.folder) {
             return &k;
@@ -271,8 +261,7 @@ const InteractKind* find_kind(std::string_view folder)
     return nullptr;
 }
 
-const InteractKind* pick_kind(App app, SplitMix64& rng)
-{
+const InteractKind* pick_kind(App app, SplitMix64& rng) {
     unsigned total = 0;
     for (const auto& k : kKinds) {
         if (k.apps & app_bit(app)) {
@@ -292,8 +281,7 @@ const InteractKind* pick_kind(App app, SplitMix64& rng)
     return &kKinds[0];
 }
 
-void plan_interactions(Session& s, int serial, SplitMix64& rng)
-{
+void plan_interactions(Session& s, int serial, SplitMix64& rng) {
     const std::int64_t from = s.start + 3 * kMinute;
     const std::int64_t to = s.end - 2 * kMinute;
     if (to - from < 2 * kMinute) {
@@ -319,8 +307,9 @@ void plan_interactions(Session& s, int serial, SplitMix64& rng)
         in.kind = kinds[static_cast<std::size_t>(i)];
         in.begin = from + i * slot + rng.range(0, slot / 4);
         const bool is_switch = std::string_view(in.kind->folder) == "切流";
-        const std::int64_t length =
-            is_switch ? rng.range(1500, 4000) : std::min<std::int64_t>(slot * 3 / 5, rng.range(40, 240) * kSecond);
+        const std::int64_t length = is_switch
+                                        ? rng.range(1500, 4000)
+                                        : std::min<std::int64_t>(slot * 3 / 5, rng.range(40, 240) * kSecond);
         in.end = in.begin + length;
         in.id = object_id(in.begin, rng);
         in.rob = rng.permille(500);
@@ -329,8 +318,7 @@ void plan_interactions(Session& s, int serial, SplitMix64& rng)
     }
 }
 
-void plan_background(Session& s, bool guaranteed, SplitMix64& rng)
-{
+void plan_background(Session& s, bool guaranteed, SplitMix64& rng) {
     const std::int64_t length = s.end - s.start;
     int n = 0;
     if (length >= 8 * kMinute) {
@@ -353,8 +341,7 @@ void plan_background(Session& s, bool guaranteed, SplitMix64& rng)
     }
 }
 
-Plan build_plan(const GenOptions& opt, int per_app, int scale_permille)
-{
+Plan build_plan(const GenOptions& opt, int per_app, int scale_permille) {
     SplitMix64 rng(opt.seed ^ hash_text("day-plan") ^ (opt.plat == Plat::Ios ? 0x105ull : 0xA11ull));
     Plan plan;
     plan.plat = opt.plat;
@@ -402,15 +389,18 @@ Plan build_plan(const GenOptions& opt, int per_app, int scale_permille)
         s.start = class_start - rng.range(40, 480) * kSecond;
         const std::int64_t base = s.playback ? rng.range(25, 55) * kMinute : rng.range(55, 90) * kMinute;
         std::int64_t length = base * scale_permille / 1000;
-        length = std::clamp<std::int64_t>(length, 6 * kMinute, std::max<std::int64_t>(6 * kMinute, slot - 12 * kMinute));
+        length = std::clamp<std::int64_t>(length, 6 * kMinute,
+                                          std::max<std::int64_t>(6 * kMinute, slot - 12 * kMinute));
         s.start += rng.range(0, 999);
         s.end = s.start + length + rng.range(0, 59) * kSecond;
         if (s.playback) {
             const std::int64_t earlier = m0 - rng.range(1, 6) * kDay;
-            const int hour = rng.permille(500) ? 19 : 18; // one draw per statement: argument order is unspecified
+            const int hour =
+                rng.permille(500) ? 19 : 18;  // one draw per statement: argument order is unspecified
             const int minute = rng.permille(500) ? 0 : 30;
             s.class_start = clock_at(earlier, hour, minute);
-            s.pattern = kPlaybackPatterns[(static_cast<std::uint64_t>(playback_count++) + playback_shift) % 4];
+            s.pattern =
+                kPlaybackPatterns[(static_cast<std::uint64_t>(playback_count++) + playback_shift) % 4];
         } else {
             s.class_start = class_start;
             s.pattern = kLivePatterns[(static_cast<std::uint64_t>(live_count++) + live_shift) % 7];
@@ -469,7 +459,8 @@ Plan build_plan(const GenOptions& opt, int per_app, int scale_permille)
         const auto& v = kVersions[1];
         updated.app_version = ios ? v.ios[1] : v.android[1];
         updated.subversion = v.android_build[1];
-        updated.from = plan.free_time(App::SL, clock_at(m0, 12, 40) + rng.range(0, 40) * kMinute, 5 * kMinute);
+        updated.from =
+            plan.free_time(App::SL, clock_at(m0, 12, 40) + rng.range(0, 40) * kMinute, 5 * kMinute);
         plan.apps[1].devices.push_back(updated);
     }
 
@@ -496,7 +487,8 @@ Plan build_plan(const GenOptions& opt, int per_app, int scale_permille)
         AppDay& d = plan.apps[0];
         d.foreign.push_back({d.open - 5 * kMinute, d.open - 1 * kMinute, other_user(opt.user, rng)});
         const std::int64_t length = rng.range(10, 16) * kMinute;
-        const std::int64_t from = plan.free_time(App::DV, clock_at(m0, 11, 50) + rng.range(0, 30) * kMinute, length);
+        const std::int64_t from =
+            plan.free_time(App::DV, clock_at(m0, 11, 50) + rng.range(0, 30) * kMinute, length);
         d.foreign.push_back({from, from + length, other_user(opt.user, rng)});
     }
     return plan;
@@ -509,10 +501,10 @@ enum class Body : std::uint8_t { General, Network, Lifecycle };
 
 enum Defect : std::uint8_t {
     kNoDefect = 0,
-    kNoLabel = 1,      // iOS: no "label" in data
-    kNoSessid = 2,     // no top-level "sessid"
-    kClitsText = 4,    // "clits" written as a text
-    kNoForeground = 8, // iOS: no "isForeground"
+    kNoLabel = 1,       // iOS: no "label" in data
+    kNoSessid = 2,      // no top-level "sessid"
+    kClitsText = 4,     // "clits" written as a text
+    kNoForeground = 8,  // iOS: no "isForeground"
 };
 
 struct Entry {
@@ -522,32 +514,31 @@ struct Entry {
     const Device* dev = nullptr;
     std::string_view sessid;
     bool fg = true;
-    std::string_view live; // session ID when the record belongs to a class
+    std::string_view live;  // session ID when the record belongs to a class
 
-    std::string label; // iOS label; Android page id
-    std::string event; // iOS eventId; Android eventid
+    std::string label;  // iOS label; Android page id
+    std::string event;  // iOS eventId; Android eventid
     Body body = Body::General;
 
-    std::string att; // attachment: text, or a JSON object when att_object
+    std::string att;  // attachment: text, or a JSON object when att_object
     bool att_object = false;
-    const char* att_key = "attachment"; // Android: attachment / message / msg / result
-    int suspend = -1;                   // Android "isSuspend": -1 absent, else 0 / 1
+    const char* att_key = "attachment";  // Android: attachment / message / msg / result
+    int suspend = -1;                    // Android "isSuspend": -1 absent, else 0 / 1
     const char* logtype = nullptr;
 
     std::string url;
     std::string response;
-    std::string headers; // JSON object
-    std::string params;  // JSON object
+    std::string headers;  // JSON object
+    std::string params;   // JSON object
     bool ok = true;
-    bool form = false; // Android: form parameters ("rq_param") instead of a JSON body
+    bool form = false;  // Android: form parameters ("rq_param") instead of a JSON body
     const char* method = "POST";
     int status = 200;
     int cost = 0;
 
     std::uint8_t defect = kNoDefect;
 
-    void reset(App a, std::int64_t time)
-    {
+    void reset(App a, std::int64_t time) {
         app = a;
         t = time;
         user = {};
@@ -576,15 +567,13 @@ struct Entry {
     }
 };
 
-void put_key(std::string& o, const char* key)
-{
+void put_key(std::string& o, const char* key) {
     o += '"';
     o += key;
     o += "\":";
 }
 
-void put_str(std::string& o, const char* key, std::string_view value)
-{
+void put_str(std::string& o, const char* key, std::string_view value) {
     o += ",\"";
     o += key;
     o += "\":\"";
@@ -592,8 +581,7 @@ void put_str(std::string& o, const char* key, std::string_view value)
     o += '"';
 }
 
-void render_android(const Entry& e, std::string& o)
-{
+void render_android(const Entry& e, std::string& o) {
     const AppInfo& info = app_info(e.app);
     o += "{\"appid\":\"";
     o += info.android_appid;
@@ -626,46 +614,45 @@ void render_android(const Entry& e, std::string& o)
         put_str(o, "liveid", e.live);
     }
     switch (e.body) {
-    case Body::General:
-        o += ",\"";
-        o += e.att_key;
-        o += "\":";
-        if (e.att_object) {
-            o += e.att;
-        } else {
-            o += '"';
-            append_escaped(o, e.att);
-            o += '"';
-        }
-        if (e.suspend >= 0) {
-            o += e.suspend ? ",\"isSuspend\":\"1\"" : ",\"isSuspend\":\"0\"";
-        }
-        if (e.logtype) {
-            put_str(o, "logtype", e.logtype);
-        }
-        break;
-    case Body::Network:
-        put_str(o, "pageid", e.label);
-        put_str(o, "url", e.url);
-        put_str(o, "method", e.method);
-        o += ",\"code\":";
-        append_int(o, e.status);
-        o += ",\"costTime\":";
-        append_int(o, e.cost);
-        put_str(o, "logtype", e.ok ? "pmSuccess" : "pmFail");
-        put_str(o, "result", e.response);
-        put_str(o, "rq_hr_param", e.headers);
-        put_str(o, e.form ? "rq_param" : "rq_param_json", e.params);
-        break;
-    case Body::Lifecycle:
-        put_str(o, "attachment", e.att);
-        break;
+        case Body::General:
+            o += ",\"";
+            o += e.att_key;
+            o += "\":";
+            if (e.att_object) {
+                o += e.att;
+            } else {
+                o += '"';
+                append_escaped(o, e.att);
+                o += '"';
+            }
+            if (e.suspend >= 0) {
+                o += e.suspend ? ",\"isSuspend\":\"1\"" : ",\"isSuspend\":\"0\"";
+            }
+            if (e.logtype) {
+                put_str(o, "logtype", e.logtype);
+            }
+            break;
+        case Body::Network:
+            put_str(o, "pageid", e.label);
+            put_str(o, "url", e.url);
+            put_str(o, "method", e.method);
+            o += ",\"code\":";
+            append_int(o, e.status);
+            o += ",\"costTime\":";
+            append_int(o, e.cost);
+            put_str(o, "logtype", e.ok ? "pmSuccess" : "pmFail");
+            put_str(o, "result", e.response);
+            put_str(o, "rq_hr_param", e.headers);
+            put_str(o, e.form ? "rq_param" : "rq_param_json", e.params);
+            break;
+        case Body::Lifecycle:
+            put_str(o, "attachment", e.att);
+            break;
     }
     o += "}}";
 }
 
-void render_ios(const Entry& e, std::string& o)
-{
+void render_ios(const Entry& e, std::string& o) {
     const AppInfo& info = app_info(e.app);
     o += "{\"userid\":\"";
     append_escaped(o, e.user);
@@ -710,28 +697,28 @@ void render_ios(const Entry& e, std::string& o)
         put_str(o, "kfliveid", e.live);
     }
     switch (e.body) {
-    case Body::General:
-    case Body::Lifecycle:
-        if (e.att_object) {
-            o += ",\"attachment\":";
-            o += e.att;
-        } else {
-            put_str(o, "attachment", e.att);
-        }
-        break;
-    case Body::Network:
-        put_str(o, "url", e.url);
-        put_str(o, "method", e.method);
-        o += ",\"statusCode\":";
-        append_int(o, e.status);
-        o += ",\"costTime\":";
-        append_int(o, e.cost);
-        put_str(o, "response", e.response);
-        o += ",\"reqHeaders\":";
-        o += e.headers;
-        o += ",\"params\":";
-        o += e.params;
-        break;
+        case Body::General:
+        case Body::Lifecycle:
+            if (e.att_object) {
+                o += ",\"attachment\":";
+                o += e.att;
+            } else {
+                put_str(o, "attachment", e.att);
+            }
+            break;
+        case Body::Network:
+            put_str(o, "url", e.url);
+            put_str(o, "method", e.method);
+            o += ",\"statusCode\":";
+            append_int(o, e.status);
+            o += ",\"costTime\":";
+            append_int(o, e.cost);
+            put_str(o, "response", e.response);
+            o += ",\"reqHeaders\":";
+            o += e.headers;
+            o += ",\"params\":";
+            o += e.params;
+            break;
     }
     o += "}}";
 }
@@ -741,31 +728,27 @@ void render_ios(const Entry& e, std::string& o)
 
 // Small JSON object writer for attachments, replies and parameters.
 class Obj {
-public:
+  public:
     explicit Obj(std::string& out) : o_(out) { o_ += '{'; }
-    Obj& s(const char* key, std::string_view value)
-    {
+    Obj& s(const char* key, std::string_view value) {
         sep(key);
         o_ += '"';
         append_escaped(o_, value);
         o_ += '"';
         return *this;
     }
-    Obj& i(const char* key, std::int64_t value)
-    {
+    Obj& i(const char* key, std::int64_t value) {
         sep(key);
         append_int(o_, value);
         return *this;
     }
-    Obj& b(const char* key, bool value)
-    {
+    Obj& b(const char* key, bool value) {
         sep(key);
         o_ += value ? "true" : "false";
         return *this;
     }
     // A decimal with one fractional digit, value given in tenths.
-    Obj& d1(const char* key, std::int64_t tenths)
-    {
+    Obj& d1(const char* key, std::int64_t tenths) {
         sep(key);
         if (tenths < 0) {
             o_ += '-';
@@ -776,35 +759,30 @@ public:
         append_int(o_, tenths % 10);
         return *this;
     }
-    Obj& raw(const char* key, std::string_view json)
-    {
+    Obj& raw(const char* key, std::string_view json) {
         sep(key);
         o_ += json;
         return *this;
     }
-    Obj& null(const char* key)
-    {
+    Obj& null(const char* key) {
         sep(key);
         o_ += "null";
         return *this;
     }
     // Opens a nested object; close it with end().
-    Obj& open(const char* key)
-    {
+    Obj& open(const char* key) {
         sep(key);
         o_ += '{';
         first_ = true;
         return *this;
     }
-    Obj& open_array(const char* key)
-    {
+    Obj& open_array(const char* key) {
         sep(key);
         o_ += '[';
         first_ = true;
         return *this;
     }
-    Obj& open_item()
-    {
+    Obj& open_item() {
         if (!first_) {
             o_ += ',';
         }
@@ -812,23 +790,20 @@ public:
         first_ = true;
         return *this;
     }
-    Obj& end()
-    {
+    Obj& end() {
         o_ += '}';
         first_ = false;
         return *this;
     }
-    Obj& end_array()
-    {
+    Obj& end_array() {
         o_ += ']';
         first_ = false;
         return *this;
     }
     void done() { o_ += '}'; }
 
-private:
-    void sep(const char* key)
-    {
+  private:
+    void sep(const char* key) {
         if (!first_) {
             o_ += ',';
         }
@@ -842,7 +817,7 @@ private:
 };
 
 class Scribe {
-public:
+  public:
     Scribe(const Plan& plan, std::uint64_t seed) : plan_(plan), rng_(seed) {}
 
     SplitMix64& rng() { return rng_; }
@@ -850,8 +825,7 @@ public:
     bool ios() const { return plan_.plat == Plat::Ios; }
 
     // Prepares `e` for a record of `app` at `t` with the context of the plan.
-    void begin(Entry& e, App app, std::int64_t t) const
-    {
+    void begin(Entry& e, App app, std::int64_t t) const {
         e.reset(app, t);
         e.user = plan_.user_at(app, t);
         e.dev = &plan_.device_at(app, t);
@@ -859,8 +833,7 @@ public:
         e.fg = plan_.foreground_at(app, t);
     }
 
-    void set_label(Entry& e, const FeatureInfo& f, int group, int event) const
-    {
+    void set_label(Entry& e, const FeatureInfo& f, int group, int event) const {
         const LabelGroup& g = f.groups[group];
         const char* prefix = app_info(e.app).ios_prefix;
         if (ios()) {
@@ -879,17 +852,17 @@ public:
     }
 
     // A general record of a feature; the caller fills the attachment.
-    void general(Entry& e, Feature feature, int group, int event) const
-    {
+    void general(Entry& e, Feature feature, int group, int event) const {
         set_label(e, feature_info(feature), group, event);
         e.body = Body::General;
     }
 
     // The in-class page of the Android client.
-    static const char* room_page(const Session& s) { return s.playback ? "PlaybackActivity" : "LiveRoomActivity"; }
+    static const char* room_page(const Session& s) {
+        return s.playback ? "PlaybackActivity" : "LiveRoomActivity";
+    }
 
-    void headers(Entry& e)
-    {
+    void headers(Entry& e) {
         const AppInfo& info = app_info(e.app);
         Obj h(e.headers);
         h.s("Content-Type", e.form ? "application/x-www-form-urlencoded" : "application/json");
@@ -918,9 +891,8 @@ public:
 
     // A network record; `e.params` and `e.response` are filled by the caller
     // (or afterwards), url / outcome here.
-    void network(Entry& e, const char* page, std::string_view path, bool ok, bool slow = false, bool form = false,
-                 const char* method = "POST")
-    {
+    void network(Entry& e, const char* page, std::string_view path, bool ok, bool slow = false,
+                 bool form = false, const char* method = "POST") {
         e.body = Body::Network;
         e.ok = ok;
         e.form = form;
@@ -939,19 +911,27 @@ public:
         headers(e);
     }
 
-    void failure_reply(std::string& out)
-    {
+    void failure_reply(std::string& out) {
         Obj r(out);
         switch (rng_.below(4)) {
-        case 0: r.i("code", -1001).s("msg", ios() ? "请求超时。" : "java.net.SocketTimeoutException: timeout"); break;
-        case 1: r.i("code", -1009).s("msg", ios() ? "似乎已断开与互联网的连接。" : "Unable to resolve host"); break;
-        case 2: r.i("code", 502).s("msg", "Bad Gateway"); break;
-        default: r.i("code", 50010).s("msg", "服务繁忙，请稍后重试").null("data"); break;
+            case 0:
+                r.i("code", -1001)
+                    .s("msg", ios() ? "请求超时。" : "java.net.SocketTimeoutException: timeout");
+                break;
+            case 1:
+                r.i("code", -1009).s("msg", ios() ? "似乎已断开与互联网的连接。" : "Unable to resolve host");
+                break;
+            case 2:
+                r.i("code", 502).s("msg", "Bad Gateway");
+                break;
+            default:
+                r.i("code", 50010).s("msg", "服务繁忙，请稍后重试").null("data");
+                break;
         }
         r.done();
     }
 
-private:
+  private:
     const Plan& plan_;
     SplitMix64 rng_;
 };
@@ -962,19 +942,16 @@ private:
 struct Item {
     std::int64_t t = 0;
     std::uint32_t seq = 0;
-    bool whole_line = false; // a line of its own (not an entry)
+    bool whole_line = false;  // a line of its own (not an entry)
     std::string text;
 };
 
 class CoreBuilder {
-public:
+  public:
     CoreBuilder(const Plan& plan, std::uint64_t seed, std::uint64_t size)
-        : plan_(plan), scribe_(plan, seed), size_(size)
-    {
-    }
+        : plan_(plan), scribe_(plan, seed), size_(size) {}
 
-    std::vector<Item> build()
-    {
+    std::vector<Item> build() {
         for (const App a : kApps) {
             morning(a);
             devices(a);
@@ -987,24 +964,21 @@ public:
             session(s);
         }
         defects();
-        std::sort(items_.begin(), items_.end(), [](const Item& x, const Item& y) {
-            return x.t != y.t ? x.t < y.t : x.seq < y.seq;
-        });
+        std::sort(items_.begin(), items_.end(),
+                  [](const Item& x, const Item& y) { return x.t != y.t ? x.t < y.t : x.seq < y.seq; });
         return std::move(items_);
     }
 
-private:
+  private:
     bool ios() const { return plan_.plat == Plat::Ios; }
     SplitMix64& rng() { return scribe_.rng(); }
 
-    Entry& start(App app, std::int64_t t)
-    {
+    Entry& start(App app, std::int64_t t) {
         scribe_.begin(e_, app, t);
         return e_;
     }
 
-    void commit()
-    {
+    void commit() {
         Item it;
         it.t = e_.t;
         it.seq = seq_++;
@@ -1016,8 +990,7 @@ private:
         items_.push_back(std::move(it));
     }
 
-    void commit_line(std::int64_t t, std::string text)
-    {
+    void commit_line(std::int64_t t, std::string text) {
         Item it;
         it.t = t;
         it.seq = seq_++;
@@ -1026,16 +999,14 @@ private:
         items_.push_back(std::move(it));
     }
 
-    void general(App app, std::int64_t t, Feature f, int group, int event)
-    {
+    void general(App app, std::int64_t t, Feature f, int group, int event) {
         start(app, t);
         scribe_.general(e_, f, group, event);
     }
 
     // --- scenes -----------------------------------------------------------
 
-    void morning(App app)
-    {
+    void morning(App app) {
         const AppDay& d = plan_.day(app);
         std::int64_t t = d.open - 3 * kMinute + rng().range(0, 20000);
         // Launch before anyone is logged in.
@@ -1061,8 +1032,7 @@ private:
         page(app, t + 4000, "首页");
     }
 
-    void config_request(App app, std::int64_t t, std::string_view user)
-    {
+    void config_request(App app, std::int64_t t, std::string_view user) {
         start(app, t);
         e_.user = user;
         scribe_.network(e_, "SplashActivity", "/v1/config/app/get", true, false, true, "GET");
@@ -1080,8 +1050,7 @@ private:
         commit();
     }
 
-    void login(App app, std::int64_t t, std::string_view user)
-    {
+    void login(App app, std::int64_t t, std::string_view user) {
         general(app, t, Feature::Login, 0, 0);
         e_.user = {};
         Obj(e_.att).s("type", rng().permille(600) ? "sms" : "password").done();
@@ -1106,23 +1075,20 @@ private:
         commit();
     }
 
-    void logout(App app, std::int64_t t, std::string_view user)
-    {
+    void logout(App app, std::int64_t t, std::string_view user) {
         general(app, t, Feature::Login, 0, 3);
         e_.user = user;
         Obj(e_.att).s("uid", user).s("reason", "switch_account").done();
         commit();
     }
 
-    void page(App app, std::int64_t t, std::string_view name)
-    {
+    void page(App app, std::int64_t t, std::string_view name) {
         general(app, t, Feature::PageRouter, 0, 0);
         Obj(e_.att).s("page", name).s("from", "launch").done();
         commit();
     }
 
-    void devices(App app)
-    {
+    void devices(App app) {
         const AppDay& d = plan_.day(app);
         for (std::size_t i = 1; i < d.devices.size(); ++i) {
             const std::int64_t t = d.devices[i].from;
@@ -1144,8 +1110,7 @@ private:
         }
     }
 
-    void evening(App app)
-    {
+    void evening(App app) {
         const AppDay& d = plan_.day(app);
         general(app, d.close - 20000, Feature::Monitor, 0, 1);
         Obj(e_.att).i("residentMB", rng().range(380, 900)).i("availableMB", rng().range(120, 600)).done();
@@ -1156,8 +1121,7 @@ private:
         commit();
     }
 
-    void foreign()
-    {
+    void foreign() {
         const AppDay& d = plan_.day(App::DV);
         // The stale account of the morning.
         const ForeignSpan& stale = d.foreign.front();
@@ -1180,14 +1144,13 @@ private:
         page(App::DV, sib.to + 5000, "首页");
     }
 
-    void players(App app)
-    {
+    void players(App app) {
         const AppDay& d = plan_.day(app);
         const int episodes = 1 + static_cast<int>(rng().below(3)) + static_cast<int>(size_ >> 25);
         for (int i = 0; i < episodes; ++i) {
-            const std::int64_t want =
-                d.open + 20 * kMinute + static_cast<std::int64_t>(rng().below(static_cast<std::uint64_t>(
-                                            std::max<std::int64_t>(1, d.close - d.open - 60 * kMinute))));
+            const std::int64_t want = d.open + 20 * kMinute +
+                                      static_cast<std::int64_t>(rng().below(static_cast<std::uint64_t>(
+                                          std::max<std::int64_t>(1, d.close - d.open - 60 * kMinute))));
             const std::int64_t length = rng().range(3, 12) * kMinute;
             const std::int64_t t = plan_.free_time(app, want, length);
             if (t + length > d.close) {
@@ -1197,15 +1160,18 @@ private:
         }
     }
 
-    void player_episode(App app, std::int64_t t, std::int64_t length)
-    {
+    void player_episode(App app, std::int64_t t, std::int64_t length) {
         std::string url = app_info(app).api_host;
         url.replace(0, std::string("https://api").size(), "https://vod");
         url += "/course/preview/";
         append_hex(url, rng().next(), 16);
         url += ".m3u8";
         general(app, t, Feature::Player, 0, 0);
-        Obj(e_.att).s("url", url).s("playerType", "PSIJKPlayer").s("decoder", rng().permille(800) ? "hw" : "sw").done();
+        Obj(e_.att)
+            .s("url", url)
+            .s("playerType", "PSIJKPlayer")
+            .s("decoder", rng().permille(800) ? "hw" : "sw")
+            .done();
         commit();
         general(app, t + rng().range(400, 1600), Feature::Player, 0, 1);
         Obj(e_.att).i("costMs", rng().range(400, 1600)).i("width", 1280).i("height", 720).done();
@@ -1222,7 +1188,11 @@ private:
         }
         if (rng().permille(150)) {
             general(app, t + length, Feature::Player, 0, 5);
-            Obj(e_.att).i("code", -10000).s("what", "av_read_frame failed: Connection reset by peer").s("url", url).done();
+            Obj(e_.att)
+                .i("code", -10000)
+                .s("what", "av_read_frame failed: Connection reset by peer")
+                .s("url", url)
+                .done();
             commit();
         } else {
             general(app, t + length, Feature::Player, 0, 4);
@@ -1231,17 +1201,17 @@ private:
         }
     }
 
-    void pushes(App app)
-    {
+    void pushes(App app) {
         const AppDay& d = plan_.day(app);
         const int n = 2 + static_cast<int>(rng().below(3));
-        static constexpr const char* kTitles[] = {"今晚19:00直播课提醒", "你的作业已被老师批改", "打卡第7天，继续加油！",
-                                                  "限时优惠：寒假课程8折"};
+        static constexpr const char* kTitles[] = {"今晚19:00直播课提醒", "你的作业已被老师批改",
+                                                  "打卡第7天，继续加油！", "限时优惠：寒假课程8折"};
         for (int i = 0; i < n; ++i) {
             const std::int64_t t = d.open + 30 * kMinute +
-                                   static_cast<std::int64_t>(rng().below(static_cast<std::uint64_t>(d.close - d.open - 60 * kMinute)));
+                                   static_cast<std::int64_t>(rng().below(
+                                       static_cast<std::uint64_t>(d.close - d.open - 60 * kMinute)));
             general(app, t, Feature::Push, 0, 0);
-            e_.user = {}; // written by the push extension, before the app knows the user
+            e_.user = {};  // written by the push extension, before the app knows the user
             std::string id;
             append_hex(id, rng().next(), 12);
             Obj(e_.att).s("msgId", id).s("title", rng().pick(kTitles)).done();
@@ -1253,8 +1223,7 @@ private:
     // --- sessions ---------------------------------------------------------
 
     void lifecycle(const Session& s, std::int64_t t, const char* ios_event, const char* android_event,
-                   const char* ios_suffix, bool fg)
-    {
+                   const char* ios_suffix, bool fg) {
         start(s.app, t);
         e_.body = Body::Lifecycle;
         e_.fg = fg;
@@ -1263,9 +1232,17 @@ private:
             e_.event = ios_event;
             if (rng().permille(200) && ios_suffix == nullptr) {
                 e_.att_object = true;
-                Obj(e_.att).s("planId", s.id).i("roomType", s.playback ? 2 : 1).i("pattern", s.pattern).done();
+                Obj(e_.att)
+                    .s("planId", s.id)
+                    .i("roomType", s.playback ? 2 : 1)
+                    .i("pattern", s.pattern)
+                    .done();
             } else {
-                Obj(e_.att).s("planId", s.id).i("roomType", s.playback ? 2 : 1).i("pattern", s.pattern).done();
+                Obj(e_.att)
+                    .s("planId", s.id)
+                    .i("roomType", s.playback ? 2 : 1)
+                    .i("pattern", s.pattern)
+                    .done();
                 if (ios_suffix) {
                     e_.att += ' ';
                     e_.att += ios_suffix;
@@ -1285,8 +1262,7 @@ private:
         commit();
     }
 
-    void room_record(const Session& s, std::int64_t t, Feature f, int group, int event)
-    {
+    void room_record(const Session& s, std::int64_t t, Feature f, int group, int event) {
         general(s.app, t, f, group, event);
         e_.live = s.id;
         if (!ios()) {
@@ -1296,10 +1272,10 @@ private:
         }
     }
 
-    void class_entry(const Session& s, std::int64_t t, bool ok)
-    {
+    void class_entry(const Session& s, std::int64_t t, bool ok) {
         start(s.app, t);
-        scribe_.network(e_, Scribe::room_page(s), s.playback ? kPlaybackEnterPath : kPlanEnterPath, ok, false, true);
+        scribe_.network(e_, Scribe::room_page(s), s.playback ? kPlaybackEnterPath : kPlanEnterPath, ok, false,
+                        true);
         if (!ios()) {
             e_.live = s.id;
             Obj(e_.params)
@@ -1349,8 +1325,7 @@ private:
         commit();
     }
 
-    void metadata(const Session& s, std::int64_t t)
-    {
+    void metadata(const Session& s, std::int64_t t) {
         start(s.app, t);
         scribe_.network(e_, "PlaybackActivity", kMetadataPath, true, false, true, "GET");
         if (!ios()) {
@@ -1385,9 +1360,15 @@ private:
             }
             r.s("category", category).open("properties");
             switch (k.meta_id) {
-            case 0: r.s("interactionId", in.id).i("round", 1); break;
-            case 1: r.s("interactId", in.id); break;
-            default: r.b("isRob", in.rob).i("coin", in.rob ? 10 : 5); break;
+                case 0:
+                    r.s("interactionId", in.id).i("round", 1);
+                    break;
+                case 1:
+                    r.s("interactId", in.id);
+                    break;
+                default:
+                    r.b("isRob", in.rob).i("coin", in.rob ? 10 : 5);
+                    break;
             }
             if (std::string_view(k.folder) == "切流") {
                 r.s("mode", in.counselor_mode ? "counselor" : "in-class");
@@ -1408,13 +1389,17 @@ private:
             }
             r.s("category", rng().permille(700) ? k.code : k.folder).open("properties");
             switch (k.meta_id) {
-            case 0: r.s("interactionId", id).i("round", 1); break;
-            case 1: r.s("interactId", id); break;
-            default: {
-                const bool rob = rng().permille(500);
-                r.b("isRob", rob).i("coin", rob ? 10 : 5);
-                break;
-            }
+                case 0:
+                    r.s("interactionId", id).i("round", 1);
+                    break;
+                case 1:
+                    r.s("interactId", id);
+                    break;
+                default: {
+                    const bool rob = rng().permille(500);
+                    r.b("isRob", rob).i("coin", rob ? 10 : 5);
+                    break;
+                }
             }
             if (is_switch) {
                 r.s("mode", rng().permille(600) ? "in-class" : "counselor");
@@ -1425,8 +1410,7 @@ private:
         commit();
     }
 
-    void heartbeat(const Session& s, std::int64_t t, bool ok)
-    {
+    void heartbeat(const Session& s, std::int64_t t, bool ok) {
         start(s.app, t);
         scribe_.network(e_, Scribe::room_page(s), kHeartbeatPath, ok);
         const bool fg = e_.fg;
@@ -1449,15 +1433,21 @@ private:
                 .done();
         }
         if (ok) {
-            Obj(e_.response).i("code", 0).s("msg", "success").open("data").i("interval", 30).i("serverTime", t / 1000).end().done();
+            Obj(e_.response)
+                .i("code", 0)
+                .s("msg", "success")
+                .open("data")
+                .i("interval", 30)
+                .i("serverTime", t / 1000)
+                .end()
+                .done();
         } else {
             scribe_.failure_reply(e_.response);
         }
         commit();
     }
 
-    void irc_message(const Session& s, std::int64_t t, std::string_view key, const Interaction* in)
-    {
+    void irc_message(const Session& s, std::int64_t t, std::string_view key, const Interaction* in) {
         room_record(s, t, Feature::Irc, 1, 0);
         std::string msg_id;
         append_hex(msg_id, rng().next(), 12);
@@ -1470,8 +1460,7 @@ private:
         commit();
     }
 
-    void interaction(const Session& s, const Interaction& in)
-    {
+    void interaction(const Session& s, const Interaction& in) {
         const InteractKind& k = *in.kind;
         irc_message(s, in.begin, k.begin, &in);
         const bool is_switch = std::string_view(k.folder) == "切流";
@@ -1516,8 +1505,7 @@ private:
         }
     }
 
-    void session(const Session& s)
-    {
+    void session(const Session& s) {
         std::int64_t t = s.start;
         const bool ios_ = ios();
         // Entering the room.
@@ -1537,23 +1525,49 @@ private:
         // Courseware, IRC and RTC set-up.
         const std::string cw = "cw_" + std::to_string(800000 + s.num % 199999);
         room_record(s, t + 1300, Feature::Courseware, 0, 0);
-        Obj(e_.att).s("coursewareId", cw).s("url", "https://cdn.dorvane.com/cw/" + cw + ".zip").i("size", 8000000 + s.num % 20000000).done();
+        Obj(e_.att)
+            .s("coursewareId", cw)
+            .s("url", "https://cdn.dorvane.com/cw/" + cw + ".zip")
+            .i("size", 8000000 + s.num % 20000000)
+            .done();
         commit();
         room_record(s, t + 3200, Feature::Courseware, 0, 1);
-        Obj(e_.att).s("coursewareId", cw).i("costMs", rng().range(900, 5000)).b("cache", rng().permille(300)).done();
+        Obj(e_.att)
+            .s("coursewareId", cw)
+            .i("costMs", rng().range(900, 5000))
+            .b("cache", rng().permille(300))
+            .done();
         commit();
         room_record(s, t + 3600, Feature::Courseware, 0, 2);
-        Obj(e_.att).s("coursewareId", cw).i("pages", rng().range(18, 48)).i("costMs", rng().range(200, 900)).done();
+        Obj(e_.att)
+            .s("coursewareId", cw)
+            .i("pages", rng().range(18, 48))
+            .i("costMs", rng().range(200, 900))
+            .done();
         commit();
         room_record(s, t + 1500, Feature::Irc, 0, 0);
-        Obj(e_.att).s("server", "irc-bj-03.dorvane.com:8443").s("channel", "plan_" + s.id).s("nick", "s_" + plan_.user).i("retry", 0).done();
+        Obj(e_.att)
+            .s("server", "irc-bj-03.dorvane.com:8443")
+            .s("channel", "plan_" + s.id)
+            .s("nick", "s_" + plan_.user)
+            .i("retry", 0)
+            .done();
         commit();
         room_record(s, t + 1900, Feature::Irc, 0, 1);
-        Obj(e_.att).s("server", "irc-bj-03.dorvane.com:8443").i("costMs", rng().range(120, 800)).s("channel", "plan_" + s.id).done();
+        Obj(e_.att)
+            .s("server", "irc-bj-03.dorvane.com:8443")
+            .i("costMs", rng().range(120, 800))
+            .s("channel", "plan_" + s.id)
+            .done();
         commit();
         if (s.rtc()) {
             room_record(s, t + 2100, Feature::Rtc, 0, 0);
-            Obj(e_.att).s("channel", "plan_" + s.id).s("uid", plan_.user).s("role", "audience").s("sdk", "4.2.6").done();
+            Obj(e_.att)
+                .s("channel", "plan_" + s.id)
+                .s("uid", plan_.user)
+                .s("role", "audience")
+                .s("sdk", "4.2.6")
+                .done();
             commit();
             room_record(s, t + 2700, Feature::Rtc, 0, 1);
             Obj(e_.att).s("channel", "plan_" + s.id).i("costMs", rng().range(300, 1200)).done();
@@ -1562,7 +1576,9 @@ private:
         // Heartbeats every 30 s, with a short network hiccup now and then.
         std::int64_t glitch_from = -1;
         if (rng().permille(500)) {
-            glitch_from = s.start + rng().range(5, std::max<std::int64_t>(6, (s.end - s.start) / kMinute - 2)) * kMinute;
+            glitch_from =
+                s.start +
+                rng().range(5, std::max<std::int64_t>(6, (s.end - s.start) / kMinute - 2)) * kMinute;
         }
         for (std::int64_t h = s.start + 30 * kSecond; h < s.end; h += 30 * kSecond) {
             const std::int64_t at = h + rng().range(0, 800);
@@ -1576,8 +1592,10 @@ private:
         // Background periods.
         for (const auto& [from, to] : s.background) {
             if (ios_) {
-                lifecycle(s, from, kIosRoomStateChanged, nullptr, "(UIApplicationDidEnterBackgroundNotification)", false);
-                lifecycle(s, to, kIosRoomStateChanged, nullptr, "(UIApplicationWillEnterForegroundNotification)", true);
+                lifecycle(s, from, kIosRoomStateChanged, nullptr,
+                          "(UIApplicationDidEnterBackgroundNotification)", false);
+                lifecycle(s, to, kIosRoomStateChanged, nullptr,
+                          "(UIApplicationWillEnterForegroundNotification)", true);
             } else {
                 lifecycle(s, from, nullptr, kAndroidRoomPause, nullptr, true);
                 lifecycle(s, from + 40, nullptr, kAndroidAppBackground, nullptr, false);
@@ -1594,7 +1612,11 @@ private:
             Obj(e_.att).i("retry", 1).i("delayMs", 2000).done();
             commit();
             room_record(s, at + 2600, Feature::Irc, 0, 1);
-            Obj(e_.att).s("server", "irc-bj-05.dorvane.com:8443").i("costMs", rng().range(120, 800)).s("channel", "plan_" + s.id).done();
+            Obj(e_.att)
+                .s("server", "irc-bj-05.dorvane.com:8443")
+                .i("costMs", rng().range(120, 800))
+                .s("channel", "plan_" + s.id)
+                .done();
             commit();
         }
         for (const auto& in : s.inter) {
@@ -1625,54 +1647,51 @@ private:
 
     // --- damaged records --------------------------------------------------
 
-    std::int64_t random_time(App app)
-    {
+    std::int64_t random_time(App app) {
         const AppDay& d = plan_.day(app);
         return d.open + 10 * kMinute +
-               static_cast<std::int64_t>(rng().below(static_cast<std::uint64_t>(d.close - d.open - 20 * kMinute)));
+               static_cast<std::int64_t>(
+                   rng().below(static_cast<std::uint64_t>(d.close - d.open - 20 * kMinute)));
     }
 
     // A length to cut `text` to, near `want`: just after a key's colon, so
     // that no closing quote or brace added behind it makes it whole again
     // (and no UTF-8 sequence is split).
-    static std::size_t ascii_cut(const std::string& text, std::size_t want)
-    {
+    static std::size_t ascii_cut(const std::string& text, std::size_t want) {
         want = std::min(want, text.size() - 1);
         const std::size_t colon = text.rfind("\":", want);
         return colon == std::string::npos || colon < 2 ? want : colon + 2;
     }
 
-    void garbage_line(std::int64_t t)
-    {
+    void garbage_line(std::int64_t t) {
         std::string g;
         switch (rng().below(3)) {
-        case 0:
-            g = "==== upload chunk ";
-            append_int(g, rng().range(2, 9));
-            g += "/9 resumed at offset ";
-            append_int(g, rng().range(1, 400) * 65536);
-            g += " ====";
-            break;
-        case 1: {
-            const int n = static_cast<int>(rng().range(30, 120));
-            for (int i = 0; i < n; ++i) {
-                g += static_cast<char>(' ' + rng().below(95));
+            case 0:
+                g = "==== upload chunk ";
+                append_int(g, rng().range(2, 9));
+                g += "/9 resumed at offset ";
+                append_int(g, rng().range(1, 400) * 65536);
+                g += " ====";
+                break;
+            case 1: {
+                const int n = static_cast<int>(rng().range(30, 120));
+                for (int i = 0; i < n; ++i) {
+                    g += static_cast<char>(' ' + rng().below(95));
+                }
+                break;
             }
-            break;
-        }
-        default:
-            g = "[LogFileManager] rotate log: ";
-            append_hex(g, rng().next(), 16);
-            g += ".log -> 已压缩 (";
-            append_int(g, rng().range(100, 9000));
-            g += " KB)";
-            break;
+            default:
+                g = "[LogFileManager] rotate log: ";
+                append_hex(g, rng().next(), 16);
+                g += ".log -> 已压缩 (";
+                append_int(g, rng().range(100, 9000));
+                g += " KB)";
+                break;
         }
         commit_line(t, std::move(g));
     }
 
-    void defects()
-    {
+    void defects() {
         const int rounds = 1 + static_cast<int>(size_ / (4u << 20));
         for (int r = 0; r < rounds; ++r) {
             const App app = kApps[rng().below(3)];
@@ -1685,15 +1704,13 @@ private:
     }
 
     // A normal-looking record of the user, used as the base of damaged ones.
-    void plain_record(App app, std::int64_t t)
-    {
+    void plain_record(App app, std::int64_t t) {
         general(app, t, Feature::PageRouter, 0, 0);
         static constexpr const char* kPages[] = {"我的", "课程表", "学习报告", "设置"};
         Obj(e_.att).s("page", rng().pick(kPages)).s("from", "首页").done();
     }
 
-    void android_defects(App app)
-    {
+    void android_defects(App app) {
         // A record cut short in the middle of a line.
         plain_record(app, random_time(app));
         std::string full;
@@ -1701,7 +1718,8 @@ private:
         Item cut;
         cut.t = e_.t;
         cut.seq = seq_++;
-        cut.text = full.substr(0, ascii_cut(full, full.size() * static_cast<std::size_t>(rng().range(35, 90)) / 100));
+        cut.text = full.substr(
+            0, ascii_cut(full, full.size() * static_cast<std::size_t>(rng().range(35, 90)) / 100));
         items_.push_back(std::move(cut));
         // A part holding an array instead of an object.
         Item arr;
@@ -1725,8 +1743,13 @@ private:
             start(app, t);
             scribe_.network(e_, Scribe::room_page(*s), kHeartbeatPath, false);
             e_.live = s->id;
-            Obj(e_.params).s("planId", s->id).i("duration", 30).s("isSuspend", "0").s("isPlayback", "0").done();
-            e_.response.clear(); // the request died before any reply
+            Obj(e_.params)
+                .s("planId", s->id)
+                .i("duration", 30)
+                .s("isSuspend", "0")
+                .s("isPlayback", "0")
+                .done();
+            e_.response.clear();  // the request died before any reply
             commit();
         }
         // A whole line that is one bare entry.
@@ -1739,14 +1762,12 @@ private:
         commit_line(e_.t, std::move(bare));
     }
 
-    const Session* first_session(App app) const
-    {
+    const Session* first_session(App app) const {
         const auto& ids = plan_.day(app).sessions;
         return ids.empty() ? nullptr : &plan_.sessions[static_cast<std::size_t>(ids.front())];
     }
 
-    void ios_defects(App app)
-    {
+    void ios_defects(App app) {
         // A line cut short.
         std::string line = "[";
         plain_record(app, random_time(app));
@@ -1756,7 +1777,8 @@ private:
         plain_record(app, t + 15);
         std::string second;
         render_ios(e_, second);
-        line += second.substr(0, ascii_cut(second, second.size() * static_cast<std::size_t>(rng().range(30, 90)) / 100));
+        line += second.substr(
+            0, ascii_cut(second, second.size() * static_cast<std::size_t>(rng().range(30, 90)) / 100));
         commit_line(t, std::move(line));
         // An object where an array belongs.
         plain_record(app, random_time(app));
@@ -1800,12 +1822,11 @@ private:
 // Everyday chatter between the planned records
 
 class Filler {
-public:
+  public:
     Filler(const Plan& plan, std::uint64_t seed) : plan_(plan), scribe_(plan, seed) {}
 
     // Renders one record at t into `out`; false when no app is open at t.
-    bool make(std::int64_t t, std::string& out)
-    {
+    bool make(std::int64_t t, std::string& out) {
         const App app = choose_app(t);
         if (app_ == -1) {
             return false;
@@ -1824,12 +1845,11 @@ public:
         return true;
     }
 
-private:
+  private:
     SplitMix64& rng() { return scribe_.rng(); }
     bool ios() const { return plan_.plat == Plat::Ios; }
 
-    App choose_app(std::int64_t t)
-    {
+    App choose_app(std::int64_t t) {
         app_ = -1;
         int open[kAppCount];
         int n = 0;
@@ -1853,8 +1873,7 @@ private:
 
     void general(Feature f, int group, int event) { scribe_.general(e_, f, group, event); }
 
-    void room(const Session& s, Feature f, int group, int event)
-    {
+    void room(const Session& s, Feature f, int group, int event) {
         general(f, group, event);
         e_.live = s.id;
         if (!ios()) {
@@ -1864,8 +1883,7 @@ private:
         }
     }
 
-    void in_class(const Session& s)
-    {
+    void in_class(const Session& s) {
         const auto roll = rng().below(100);
         if (roll < 34) {
             room(s, Feature::Irc, 1, 0);
@@ -1905,30 +1923,49 @@ private:
             }
         } else if (roll < 60) {
             room(s, Feature::Courseware, 0, 3);
-            Obj(e_.att).i("page", rng().range(1, 40)).s("by", rng().permille(900) ? "teacher" : "student").done();
+            Obj(e_.att)
+                .i("page", rng().range(1, 40))
+                .s("by", rng().permille(900) ? "teacher" : "student")
+                .done();
         } else if (roll < 70) {
             const int ev = static_cast<int>(rng().below(5));
             room(s, Feature::LiveRoomUi, 0, ev);
-            static constexpr const char* kTips[] = {"当前网络较差，建议切换网络", "老师已开启全员禁言", "画面加载中"};
+            static constexpr const char* kTips[] = {"当前网络较差，建议切换网络", "老师已开启全员禁言",
+                                                    "画面加载中"};
             Obj a(e_.att);
             switch (ev) {
-            case 0: a.s("source", "button"); break;
-            case 1: a.s("content", rng().pick(kChat)); break;
-            case 2: a.b("on", rng().permille(500)); break;
-            case 3: a.i("count", rng().range(1, 20)); break;
-            default: a.s("tip", rng().pick(kTips)); break;
+                case 0:
+                    a.s("source", "button");
+                    break;
+                case 1:
+                    a.s("content", rng().pick(kChat));
+                    break;
+                case 2:
+                    a.b("on", rng().permille(500));
+                    break;
+                case 3:
+                    a.i("count", rng().range(1, 20));
+                    break;
+                default:
+                    a.s("tip", rng().pick(kTips));
+                    break;
             }
             a.done();
         } else if (roll < 82) {
-            static constexpr const char* kPaths[] = {"/v1/student/classroom/chat/history", "/v1/student/classroom/courseware/get",
-                                                     "/v1/student/classroom/praise/list", "/v1/student/classroom/rank/get"};
+            static constexpr const char* kPaths[] = {
+                "/v1/student/classroom/chat/history", "/v1/student/classroom/courseware/get",
+                "/v1/student/classroom/praise/list", "/v1/student/classroom/rank/get"};
             const bool ok = rng().permille(975);
             const bool slow = ok && rng().permille(20);
             scribe_.network(e_, Scribe::room_page(s), rng().pick(kPaths), ok, slow);
             if (!ios()) {
                 e_.live = s.id;
             }
-            Obj(e_.params).i("planId", s.num).s("isSuspend", e_.fg ? "0" : "1").s("isPlayback", s.playback ? "1" : "0").done();
+            Obj(e_.params)
+                .i("planId", s.num)
+                .s("isSuspend", e_.fg ? "0" : "1")
+                .s("isPlayback", s.playback ? "1" : "0")
+                .done();
             if (ok) {
                 list_reply(e_.response, 2 + static_cast<int>(rng().below(4)));
             } else {
@@ -1944,12 +1981,15 @@ private:
             e_.att_key = "msg";
         } else {
             room(s, Feature::Irc, 1, 0);
-            Obj(e_.att).s("type", "system").s("content", "同学们请保持安静，我们马上开始").i("ts", e_.t / 1000).done();
+            Obj(e_.att)
+                .s("type", "system")
+                .s("content", "同学们请保持安静，我们马上开始")
+                .i("ts", e_.t / 1000)
+                .done();
         }
     }
 
-    void stats()
-    {
+    void stats() {
         Obj(e_.att)
             .d1("fps", rng().range(230, 300))
             .s("vdecoder", "hw")
@@ -1960,10 +2000,10 @@ private:
             .done();
     }
 
-    void list_reply(std::string& out, int n)
-    {
-        static constexpr const char* kTitles[] = {"分数的初步认识", "古诗二首", "Unit 3 Let's eat", "长方形的面积",
-                                                  "《草船借箭》", "认识钟表", "Phonics: short a", "比一比谁更快"};
+    void list_reply(std::string& out, int n) {
+        static constexpr const char* kTitles[] = {"分数的初步认识",   "古诗二首",     "Unit 3 Let's eat",
+                                                  "长方形的面积",     "《草船借箭》", "认识钟表",
+                                                  "Phonics: short a", "比一比谁更快"};
         Obj r(out);
         r.i("code", 0).s("msg", "success").open("data").i("total", n).open_array("list");
         for (int i = 0; i < n; ++i) {
@@ -1976,11 +2016,11 @@ private:
         r.end_array().end().done();
     }
 
-    void outside(App app)
-    {
+    void outside(App app) {
         const auto roll = rng().below(100);
         if (roll < 18) {
-            static constexpr const char* kPages[] = {"首页", "课程表", "我的", "学习报告", "消息中心", "课程详情"};
+            static constexpr const char* kPages[] = {"首页",     "课程表",   "我的",
+                                                     "学习报告", "消息中心", "课程详情"};
             const bool enter = rng().permille(550);
             general(Feature::PageRouter, 0, enter ? 0 : 1);
             Obj a(e_.att);
@@ -1992,9 +2032,9 @@ private:
             }
             a.done();
         } else if (roll < 40) {
-            static constexpr const char* kPaths[] = {"/v1/student/home/index", "/v1/student/course/list",
-                                                     "/v1/student/message/unread", "/v1/student/homework/list",
-                                                     "/v1/mall/goods/list", "/v1/student/calendar/month"};
+            static constexpr const char* kPaths[] = {
+                "/v1/student/home/index",    "/v1/student/course/list", "/v1/student/message/unread",
+                "/v1/student/homework/list", "/v1/mall/goods/list",     "/v1/student/calendar/month"};
             const bool ok = rng().permille(970);
             const bool slow = ok && rng().permille(25);
             scribe_.network(e_, "MainActivity", rng().pick(kPaths), ok, slow, true, "GET");
@@ -2034,7 +2074,10 @@ private:
         } else if (roll < 90 && (feature_info(Feature::Download).apps & app_bit(app))) {
             const int ev = static_cast<int>(rng().below(3));
             general(Feature::Download, 0, ev);
-            Obj(e_.att).s("resource", "cw_" + std::to_string(800000 + rng().below(199999))).i("bytes", rng().range(100000, 30000000)).done();
+            Obj(e_.att)
+                .s("resource", "cw_" + std::to_string(800000 + rng().below(199999)))
+                .i("bytes", rng().range(100000, 30000000))
+                .done();
         } else if (roll < 95) {
             general(Feature::Push, 0, 1);
             std::string id;
@@ -2051,9 +2094,9 @@ private:
         }
     }
 
-    void mall()
-    {
-        static constexpr const char* kGoods[] = {"寒假数学培优班", "绘本月卡", "编程启蒙体验课", "英语自然拼读礼包"};
+    void mall() {
+        static constexpr const char* kGoods[] = {"寒假数学培优班", "绘本月卡", "编程启蒙体验课",
+                                                 "英语自然拼读礼包"};
         Obj(e_.att)
             .s("goodsId", "g_" + std::to_string(10000 + rng().below(89999)))
             .s("goodsName", rng().pick(kGoods))
@@ -2061,54 +2104,57 @@ private:
             .done();
     }
 
-    void app_feature(App app)
-    {
+    void app_feature(App app) {
         switch (app) {
-        case App::DV:
-        case App::SL:
-            if (app == App::SL && rng().permille(400)) {
-                const int ev = static_cast<int>(rng().below(3));
-                general(Feature::WrongBook, 0, ev);
-                Obj(e_.att).s("subject", rng().permille(500) ? "数学" : "编程").i("count", rng().range(1, 40)).done();
-            } else {
-                const int ev = static_cast<int>(rng().below(4));
-                general(Feature::Homework, 0, ev);
-                Obj a(e_.att);
-                a.s("homeworkId", "hw_" + std::to_string(500000 + rng().below(99999)));
-                if (ev == 2) {
-                    a.s("result", rng().permille(900) ? "ok" : "network_error");
-                } else if (ev == 3) {
-                    a.i("size", rng().range(200000, 4000000)).i("costMs", rng().range(300, 6000));
+            case App::DV:
+            case App::SL:
+                if (app == App::SL && rng().permille(400)) {
+                    const int ev = static_cast<int>(rng().below(3));
+                    general(Feature::WrongBook, 0, ev);
+                    Obj(e_.att)
+                        .s("subject", rng().permille(500) ? "数学" : "编程")
+                        .i("count", rng().range(1, 40))
+                        .done();
+                } else {
+                    const int ev = static_cast<int>(rng().below(4));
+                    general(Feature::Homework, 0, ev);
+                    Obj a(e_.att);
+                    a.s("homeworkId", "hw_" + std::to_string(500000 + rng().below(99999)));
+                    if (ev == 2) {
+                        a.s("result", rng().permille(900) ? "ok" : "network_error");
+                    } else if (ev == 3) {
+                        a.i("size", rng().range(200000, 4000000)).i("costMs", rng().range(300, 6000));
+                    }
+                    a.done();
+                    if (!ios() && ev == 2) {
+                        e_.att_key = "result";
+                    }
                 }
-                a.done();
-                if (!ios() && ev == 2) {
-                    e_.att_key = "result";
+                break;
+            case App::BK: {
+                static constexpr const char* kBooks[] = {"小熊的生日", "月亮的味道", "好饿的毛毛虫",
+                                                         "夏洛的网", "猜猜我有多爱你"};
+                const auto which = rng().below(3);
+                if (which == 0) {
+                    const int ev = static_cast<int>(rng().below(4));
+                    general(Feature::PictureBook, 0, ev);
+                    Obj(e_.att).s("bookName", rng().pick(kBooks)).i("page", rng().range(1, 24)).done();
+                } else if (which == 1) {
+                    const int ev = static_cast<int>(rng().below(3));
+                    general(Feature::ReadEvaluate, 0, ev);
+                    Obj a(e_.att);
+                    a.s("bookName", rng().pick(kBooks));
+                    if (ev == 2) {
+                        a.i("score", rng().range(60, 100)).i("fluency", rng().range(60, 100));
+                    }
+                    a.done();
+                } else {
+                    const int ev = static_cast<int>(rng().below(3));
+                    general(Feature::CheckIn, 0, ev);
+                    Obj(e_.att).i("days", rng().range(1, 60)).s("bookName", rng().pick(kBooks)).done();
                 }
+                break;
             }
-            break;
-        case App::BK: {
-            static constexpr const char* kBooks[] = {"小熊的生日", "月亮的味道", "好饿的毛毛虫", "夏洛的网", "猜猜我有多爱你"};
-            const auto which = rng().below(3);
-            if (which == 0) {
-                const int ev = static_cast<int>(rng().below(4));
-                general(Feature::PictureBook, 0, ev);
-                Obj(e_.att).s("bookName", rng().pick(kBooks)).i("page", rng().range(1, 24)).done();
-            } else if (which == 1) {
-                const int ev = static_cast<int>(rng().below(3));
-                general(Feature::ReadEvaluate, 0, ev);
-                Obj a(e_.att);
-                a.s("bookName", rng().pick(kBooks));
-                if (ev == 2) {
-                    a.i("score", rng().range(60, 100)).i("fluency", rng().range(60, 100));
-                }
-                a.done();
-            } else {
-                const int ev = static_cast<int>(rng().below(3));
-                general(Feature::CheckIn, 0, ev);
-                Obj(e_.att).i("days", rng().range(1, 60)).s("bookName", rng().pick(kBooks)).done();
-            }
-            break;
-        }
         }
     }
 
@@ -2122,14 +2168,12 @@ private:
 // Output lines
 
 class LineWriter {
-public:
-    LineWriter(Plat plat, Sink& sink, std::uint64_t seed) : plat_(plat), sink_(sink), rng_(seed)
-    {
+  public:
+    LineWriter(Plat plat, Sink& sink, std::uint64_t seed) : plat_(plat), sink_(sink), rng_(seed) {
         buf_.reserve(kChunk + (1u << 16));
     }
 
-    void entry(std::string_view text, std::int64_t t)
-    {
+    void entry(std::string_view text, std::int64_t t) {
         if (pending_ > 0 && (pending_ >= target_ || t - first_t_ > 20 * kSecond)) {
             end_line();
         }
@@ -2154,8 +2198,7 @@ public:
         drain(false);
     }
 
-    void line(std::string_view text)
-    {
+    void line(std::string_view text) {
         end_line();
         buf_ += text;
         buf_ += '\n';
@@ -2163,8 +2206,7 @@ public:
         drain(false);
     }
 
-    void finish()
-    {
+    void finish() {
         end_line();
         drain(true);
     }
@@ -2176,11 +2218,10 @@ public:
     // Bytes a line adds around one entry, on average.
     std::uint64_t overhead() const { return plat_ == Plat::Android ? 12 : 2; }
 
-private:
+  private:
     static constexpr std::size_t kChunk = 4u << 20;
 
-    void end_line()
-    {
+    void end_line() {
         if (pending_ == 0) {
             return;
         }
@@ -2189,8 +2230,7 @@ private:
         ++lines_;
     }
 
-    void drain(bool all)
-    {
+    void drain(bool all) {
         if (all ? !buf_.empty() : buf_.size() >= kChunk) {
             sink_.write(buf_);
             flushed_ += buf_.size();
@@ -2210,8 +2250,7 @@ private:
     std::int64_t first_t_ = 0;
 };
 
-std::uint64_t core_bytes(const std::vector<Item>& items, std::uint64_t overhead)
-{
+std::uint64_t core_bytes(const std::vector<Item>& items, std::uint64_t overhead) {
     std::uint64_t n = 0;
     for (const auto& it : items) {
         n += it.text.size() + (it.whole_line ? 1 : overhead);
@@ -2219,10 +2258,9 @@ std::uint64_t core_bytes(const std::vector<Item>& items, std::uint64_t overhead)
     return n;
 }
 
-} // namespace
+}  // namespace
 
-GenResult generate_log(const GenOptions& opt, Sink& sink)
-{
+GenResult generate_log(const GenOptions& opt, Sink& sink) {
     const std::uint64_t target = std::max<std::uint64_t>(opt.size, 1);
     const int per_app = target < (300u << 10) ? 1 : target < (1536u << 10) ? 2 : target < (24u << 20) ? 3 : 4;
     const std::uint64_t overhead = opt.plat == Plat::Android ? 12 : 2;
@@ -2326,8 +2364,7 @@ GenResult generate_log(const GenOptions& opt, Sink& sink)
     return result;
 }
 
-std::string rtc_engine_log(const GenOptions& opt, const GenResult& day)
-{
+std::string rtc_engine_log(const GenOptions& opt, const GenResult& day) {
     SplitMix64 rng(opt.seed ^ hash_text("rtc-engine") ^ static_cast<std::uint64_t>(opt.plat));
     std::string out;
     const char* os = opt.plat == Plat::Ios ? "iOS" : "Android";
@@ -2356,8 +2393,10 @@ std::string rtc_engine_log(const GenOptions& opt, const GenResult& day)
         line(t, 'I', "RtcEngine", msg);
         line(t + 40, 'I', "RtcEngine", "setChannelProfile LIVE_BROADCASTING, setClientRole AUDIENCE");
         line(t + 90, 'I', "RtcEngine", "joinChannel channel=plan_" + s.plan_id);
-        line(t + 600, 'I', "RtcEngine", "onJoinChannelSuccess elapsed=" + std::to_string(rng.range(300, 1200)) + "ms");
-        for (std::int64_t q = s.start + kMinute; q < s.end; q += 2 * kSecond * static_cast<std::int64_t>(rng.range(5, 15))) {
+        line(t + 600, 'I', "RtcEngine",
+             "onJoinChannelSuccess elapsed=" + std::to_string(rng.range(300, 1200)) + "ms");
+        for (std::int64_t q = s.start + kMinute; q < s.end;
+             q += 2 * kSecond * static_cast<std::int64_t>(rng.range(5, 15))) {
             // One draw per statement: the order of operands of + is unspecified.
             std::string stats = "onRtcStats rtt=";
             append_int(stats, rng.range(18, 260));
@@ -2372,16 +2411,19 @@ std::string rtc_engine_log(const GenOptions& opt, const GenResult& day)
             stats += '%';
             line(q, 'D', "RtcStats", stats);
             if (rng.permille(40)) {
-                line(q + 300, 'W', "RtcNetwork", "onNetworkQuality rx=" + std::to_string(rng.range(4, 6)) + " (poor)");
+                line(q + 300, 'W', "RtcNetwork",
+                     "onNetworkQuality rx=" + std::to_string(rng.range(4, 6)) + " (poor)");
             }
         }
         line(s.end - 500, 'I', "RtcEngine", "leaveChannel");
-        line(s.end - 420, 'I', "RtcEngine", "onLeaveChannel duration=" + std::to_string((s.end - s.start) / 1000) + "s");
+        line(s.end - 420, 'I', "RtcEngine",
+             "onLeaveChannel duration=" + std::to_string((s.end - s.start) / 1000) + "s");
     }
     if (out.empty()) {
-        line(day.sessions.empty() ? 0 : day.sessions.front().start, 'I', "RtcEngine", "no RTC channel joined today");
+        line(day.sessions.empty() ? 0 : day.sessions.front().start, 'I', "RtcEngine",
+             "no RTC channel joined today");
     }
     return out;
 }
 
-} // namespace pellomar::samplegen
+}  // namespace pellomar::samplegen

@@ -1,19 +1,19 @@
 // Synthetic client diagnostic logs for one user and day.
 #pragma once
 
-#include "catalog.hpp"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "catalog.hpp"
 
 namespace pellomar::samplegen {
 
 struct GenOptions {
     Plat plat = Plat::Android;
     std::uint64_t seed = 1;
-    std::uint64_t size = 1u << 20; // wanted size of the text in bytes
+    std::uint64_t size = 1u << 20;  // wanted size of the text in bytes
     std::string user = "20231234";
     int year = 2024;
     int month = 3;
@@ -26,8 +26,8 @@ struct SessionSummary {
     int pattern = 0;
     bool playback = false;
     bool rtc = false;
-    std::int64_t start = 0; // epoch ms, the student enters the room
-    std::int64_t end = 0;   // epoch ms, the student leaves
+    std::int64_t start = 0;  // epoch ms, the student enters the room
+    std::int64_t end = 0;    // epoch ms, the student leaves
     int heartbeats = 0;
     int interactions = 0;
 };
@@ -41,13 +41,13 @@ struct GenResult {
 
 // Receives the generated text in pieces, in order.
 class Sink {
-public:
+  public:
     virtual ~Sink() = default;
     virtual void write(std::string_view chunk) = 0;
 };
 
 class StringSink final : public Sink {
-public:
+  public:
     void write(std::string_view chunk) override { text.append(chunk); }
     std::string text;
 };
@@ -59,4 +59,4 @@ GenResult generate_log(const GenOptions& opt, Sink& sink);
 // The RTC engine's own text log for the sessions of a generated day.
 std::string rtc_engine_log(const GenOptions& opt, const GenResult& day);
 
-} // namespace pellomar::samplegen
+}  // namespace pellomar::samplegen

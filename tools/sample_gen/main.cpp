@@ -1,11 +1,6 @@
 // pellomar-sample-gen: writes synthetic client diagnostic logs for testing,
 // benchmarking and demos. See --help.
 
-#include "archive.hpp"
-#include "log_gen.hpp"
-#include "rng.hpp"
-#include "text.hpp"
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +13,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "archive.hpp"
+#include "log_gen.hpp"
+#include "rng.hpp"
+#include "text.hpp"
 
 namespace fs = std::filesystem;
 using namespace pellomar::samplegen;
@@ -63,15 +63,13 @@ and a few damaged lines and records.
   --version        version
 )";
 
-[[noreturn]] void die(const std::string& message)
-{
+[[noreturn]] void die(const std::string& message) {
     std::fprintf(stderr, "pellomar-sample-gen: %s\n", message.c_str());
     std::fprintf(stderr, "Try 'pellomar-sample-gen --help'.\n");
     std::exit(2);
 }
 
-std::optional<std::uint64_t> parse_u64(std::string_view text)
-{
+std::optional<std::uint64_t> parse_u64(std::string_view text) {
     if (text.empty()) {
         return std::nullopt;
     }
@@ -88,15 +86,24 @@ std::optional<std::uint64_t> parse_u64(std::string_view text)
     return v;
 }
 
-std::optional<std::uint64_t> parse_size(std::string_view text)
-{
+std::optional<std::uint64_t> parse_size(std::string_view text) {
     std::uint64_t unit = 1;
     if (!text.empty()) {
         switch (text.back()) {
-        case 'k': case 'K': unit = 1ull << 10; break;
-        case 'm': case 'M': unit = 1ull << 20; break;
-        case 'g': case 'G': unit = 1ull << 30; break;
-        default: break;
+            case 'k':
+            case 'K':
+                unit = 1ull << 10;
+                break;
+            case 'm':
+            case 'M':
+                unit = 1ull << 20;
+                break;
+            case 'g':
+            case 'G':
+                unit = 1ull << 30;
+                break;
+            default:
+                break;
         }
         if (unit != 1) {
             text.remove_suffix(1);
@@ -109,8 +116,7 @@ std::optional<std::uint64_t> parse_size(std::string_view text)
     return *v * unit;
 }
 
-bool parse_date(std::string_view text, GenOptions& opt)
-{
+bool parse_date(std::string_view text, GenOptions& opt) {
     if (text.size() != 8 || !parse_u64(text)) {
         return false;
     }
@@ -132,22 +138,20 @@ bool parse_date(std::string_view text, GenOptions& opt)
 }
 
 class FileSink final : public Sink {
-public:
+  public:
     explicit FileSink(std::FILE* f) : f_(f) {}
-    void write(std::string_view chunk) override
-    {
+    void write(std::string_view chunk) override {
         if (std::fwrite(chunk.data(), 1, chunk.size(), f_) != chunk.size()) {
             ok = false;
         }
     }
     bool ok = true;
 
-private:
+  private:
     std::FILE* f_;
 };
 
-void write_file(const fs::path& path, std::string_view data)
-{
+void write_file(const fs::path& path, std::string_view data) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         die("cannot write " + path.string() + ": " + std::strerror(errno));
@@ -158,10 +162,11 @@ void write_file(const fs::path& path, std::string_view data)
     }
 }
 
-const char* app_code(App app) { return app_info(app).code; }
+const char* app_code(App app) {
+    return app_info(app).code;
+}
 
-void append_json_string(std::string& out, std::string_view text)
-{
+void append_json_string(std::string& out, std::string_view text) {
     out += '"';
     append_escaped(out, text);
     out += '"';
@@ -169,8 +174,7 @@ void append_json_string(std::string& out, std::string_view text)
 
 // --- single text ----------------------------------------------------------
 
-int run_single(const GenOptions& opt, const std::string& output, bool gzip, bool quiet)
-{
+int run_single(const GenOptions& opt, const std::string& output, bool gzip, bool quiet) {
     const auto t0 = std::chrono::steady_clock::now();
     std::FILE* f = output == "-" ? stdout : std::fopen(output.c_str(), "wb");
     if (!f) {
@@ -198,12 +202,14 @@ int run_single(const GenOptions& opt, const std::string& output, bool gzip, bool
     if (!ok) {
         die("error while writing " + output);
     }
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     if (!quiet) {
         std::fprintf(stderr, "%s: %llu bytes of text, %llu lines, %llu entries, %zu sessions, %lld ms\n",
                      output.c_str(), static_cast<unsigned long long>(result.bytes),
-                     static_cast<unsigned long long>(result.lines), static_cast<unsigned long long>(result.entries),
-                     result.sessions.size(), static_cast<long long>(ms));
+                     static_cast<unsigned long long>(result.lines),
+                     static_cast<unsigned long long>(result.entries), result.sessions.size(),
+                     static_cast<long long>(ms));
         for (const auto& s : result.sessions) {
             std::string when;
             append_datetime(when, s.start);
@@ -235,8 +241,7 @@ struct PlatformFiles {
     GenResult result;
 };
 
-PlatformFiles write_platform(const fs::path& root, const BundleDay& bd, Plat plat, std::uint64_t seed)
-{
+PlatformFiles write_platform(const fs::path& root, const BundleDay& bd, Plat plat, std::uint64_t seed) {
     GenOptions opt;
     opt.plat = plat;
     opt.user = bd.user;
@@ -273,7 +278,8 @@ PlatformFiles write_platform(const fs::path& root, const BundleDay& bd, Plat pla
 
     // The RTC engine's archive: its text log and a binary audio dump.
     std::vector<ArchiveMember> rtc_members;
-    rtc_members.push_back({std::string("rtc_engine_") + bd.date + ".log", rtc_engine_log(opt, pf.result), upload});
+    rtc_members.push_back(
+        {std::string("rtc_engine_") + bd.date + ".log", rtc_engine_log(opt, pf.result), upload});
     {
         SplitMix64 rng(opt.seed ^ hash_text("rtc-dump"));
         std::string dump = "RTCD";
@@ -298,8 +304,7 @@ PlatformFiles write_platform(const fs::path& root, const BundleDay& bd, Plat pla
     return pf;
 }
 
-void manifest_platform(std::string& m, const char* key, const PlatformFiles& pf)
-{
+void manifest_platform(std::string& m, const char* key, const PlatformFiles& pf) {
     m += "      \"";
     m += key;
     m += "\": {\n        \"text\": ";
@@ -344,8 +349,7 @@ void manifest_platform(std::string& m, const char* key, const PlatformFiles& pf)
     m += "\n        ]\n      }";
 }
 
-int run_bundle(const fs::path& root, std::uint64_t seed, bool quiet)
-{
+int run_bundle(const fs::path& root, std::uint64_t seed, bool quiet) {
     const auto t0 = std::chrono::steady_clock::now();
     std::error_code ec;
     fs::create_directories(root, ec);
@@ -398,17 +402,17 @@ int run_bundle(const fs::path& root, std::uint64_t seed, bool quiet)
     }
     m += "\n  ]\n}\n";
     write_file(root / "manifest.json", m);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     if (!quiet) {
         std::fprintf(stderr, "bundle written to %s in %lld ms\n", root.c_str(), static_cast<long long>(ms));
     }
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     GenOptions opt;
     std::optional<Plat> platform;
     std::string output;

@@ -15,16 +15,14 @@ inline constexpr std::int64_t kMinute = 60 * kSecond;
 inline constexpr std::int64_t kHour = 60 * kMinute;
 inline constexpr std::int64_t kDay = 24 * kHour;
 
-inline void append_int(std::string& out, std::int64_t value)
-{
+inline void append_int(std::string& out, std::int64_t value) {
     char buf[24];
     const auto res = std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, res.ptr);
 }
 
 // Appends `text` as the inside of a JSON string (no surrounding quotes).
-inline void append_escaped(std::string& out, std::string_view text)
-{
+inline void append_escaped(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -35,23 +33,32 @@ inline void append_escaped(std::string& out, std::string_view text)
         out.append(text.data() + start, i - start);
         start = i + 1;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default:
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-            break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+                break;
         }
     }
     out.append(text.data() + start, text.size() - start);
 }
 
-inline void append_hex(std::string& out, std::uint64_t value, int digits, bool upper = false)
-{
+inline void append_hex(std::string& out, std::uint64_t value, int digits, bool upper = false) {
     const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
         out += alphabet[(value >> shift) & 0xF];
@@ -63,8 +70,7 @@ struct CivilTime {
 };
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
-constexpr std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d)
-{
+constexpr std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const auto yoe = static_cast<unsigned>(y - era * 400);
@@ -73,8 +79,7 @@ constexpr std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d)
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-inline CivilTime local_time(std::int64_t epoch_ms)
-{
+inline CivilTime local_time(std::int64_t epoch_ms) {
     const std::int64_t ms = epoch_ms + kZoneOffsetMs;
     std::int64_t days = ms / kDay;
     std::int64_t rest = ms % kDay;
@@ -104,20 +109,18 @@ inline CivilTime local_time(std::int64_t epoch_ms)
 }
 
 // Milliseconds since the epoch of local midnight of the given date.
-constexpr std::int64_t local_midnight(int year, int month, int day)
-{
-    return days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kDay - kZoneOffsetMs;
+constexpr std::int64_t local_midnight(int year, int month, int day) {
+    return days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kDay -
+           kZoneOffsetMs;
 }
 
-inline void append_2(std::string& out, int v)
-{
+inline void append_2(std::string& out, int v) {
     out += static_cast<char>('0' + v / 10 % 10);
     out += static_cast<char>('0' + v % 10);
 }
 
 // "yyyy-MM-dd HH:mm:ss"
-inline void append_datetime(std::string& out, std::int64_t epoch_ms)
-{
+inline void append_datetime(std::string& out, std::int64_t epoch_ms) {
     const CivilTime t = local_time(epoch_ms);
     append_int(out, t.year);
     out += '-';
@@ -133,8 +136,7 @@ inline void append_datetime(std::string& out, std::int64_t epoch_ms)
 }
 
 // "HH:mm:ss.SSS" as used by the RTC engine's own log files.
-inline void append_clock_ms(std::string& out, std::int64_t epoch_ms)
-{
+inline void append_clock_ms(std::string& out, std::int64_t epoch_ms) {
     const CivilTime t = local_time(epoch_ms);
     append_2(out, t.hour);
     out += ':';
@@ -146,4 +148,4 @@ inline void append_clock_ms(std::string& out, std::int64_t epoch_ms)
     append_2(out, t.milli % 100);
 }
 
-} // namespace pellomar::samplegen
+}  // namespace pellomar::samplegen

@@ -82,7 +82,9 @@ void QtExportPlatform::runInBackground(std::function<void()> work, std::function
     QPointer<QtExportPlatform> self(this);
     QThreadPool::globalInstance()->start([self, work = std::move(work), done = std::move(done)]() mutable {
         work();
-        if (self) QMetaObject::invokeMethod(self, [done] { done(); }, Qt::QueuedConnection);
+        if (self)
+            QMetaObject::invokeMethod(
+                self, [done] { done(); }, Qt::QueuedConnection);
     });
 }
 

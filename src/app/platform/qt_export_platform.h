@@ -15,20 +15,22 @@ namespace pellomar {
 // callback comes back on the thread this object lives in.
 class QtExportPlatform : public QObject, public ExportPlatform {
     Q_OBJECT
-public:
+  public:
     // `desktopOverride` replaces the desktop folder (tests, scripted exports);
     // with `openFolders` false nothing is opened.
-    explicit QtExportPlatform(QString desktopOverride = {}, bool openFolders = true, QObject* parent = nullptr);
+    explicit QtExportPlatform(QString desktopOverride = {}, bool openFolders = true,
+                              QObject* parent = nullptr);
 
     void desktopFolder(FolderDone done) override;
     void openFolder(const std::string& path, std::function<void()> done) override;
     void runInBackground(std::function<void()> work, std::function<void()> done) override;
-    void download(const std::string& url, const std::string& path, Progress progress, DownloadDone done) override;
+    void download(const std::string& url, const std::string& path, Progress progress,
+                  DownloadDone done) override;
 
     // The desktop folder rule of macOS for a login name.
     static QString macDesktopFor(const QString& loginName) { return "/Users/" + loginName + "/Desktop"; }
 
-private:
+  private:
     QString m_desktopOverride;
     bool m_openFolders;
     QNetworkAccessManager m_network;

@@ -48,7 +48,9 @@ const std::array<int, 10>& themeColorShadeKeys();
 #ifdef PELLOMAR_APP_CONFIG_QCOLOR
 // The same as QColor where QtGui is at hand (this layer itself links QtCore
 // only).
-inline QColor themeColorPrimary(ThemeColor color) { return QColor::fromRgba(themeColorPrimaryArgb(color)); }
+inline QColor themeColorPrimary(ThemeColor color) {
+    return QColor::fromRgba(themeColorPrimaryArgb(color));
+}
 inline QColor themeColorShade(ThemeColor color, int shade) {
     return QColor::fromRgba(themeColorShadeArgb(color, shade));
 }

@@ -24,7 +24,9 @@ AppStartBloc::AppStartBloc(AppStartRepository repository, Clock clock, Timer tim
       m_clock(clock ? std::move(clock) : Clock(wallClockMillis)),
       m_timer(timer ? std::move(timer) : Timer(qtSingleShot)) {}
 
-AppStartBloc::~AppStartBloc() { *m_alive = false; }
+AppStartBloc::~AppStartBloc() {
+    *m_alive = false;
+}
 
 void AppStartBloc::emitState(AppStatus next) {
     if (next == m_state) return;

@@ -1,13 +1,13 @@
 #include "utils/body_decode.h"
 
 #include <fcntl.h>
+#include <simdjson.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
-#include <simdjson.h>
 #include <string>
 
 namespace pellomar {
@@ -79,7 +79,9 @@ TextBuffer gzipInflate(std::string_view bytes, std::uint64_t maxBytes) {
     return out;
 }
 
-bool isValidUtf8(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
+bool isValidUtf8(std::string_view bytes) {
+    return simdjson::validate_utf8(bytes.data(), bytes.size());
+}
 
 SharedText decodeBody(TextBuffer&& body, std::uint64_t maxBytes) {
     if (isGzipped(body.view())) return decodeBody(body.view(), maxBytes);

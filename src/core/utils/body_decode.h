@@ -12,7 +12,7 @@ namespace pellomar {
 // A downloaded body that cannot become a log text: not gzip data although it
 // says so, larger than the bound, or not UTF-8.
 class BodyError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

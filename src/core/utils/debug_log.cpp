@@ -33,9 +33,13 @@ DebugSink& sink() {
 
 }  // namespace
 
-bool debugEnabled() { return flag().load(std::memory_order_relaxed); }
+bool debugEnabled() {
+    return flag().load(std::memory_order_relaxed);
+}
 
-void setDebugEnabled(bool enabled) { flag().store(enabled, std::memory_order_relaxed); }
+void setDebugEnabled(bool enabled) {
+    flag().store(enabled, std::memory_order_relaxed);
+}
 
 void setDebugSink(DebugSink s) {
     std::lock_guard lock(sinkMutex());
@@ -60,6 +64,8 @@ void debugLog(std::initializer_list<std::string_view> pieces) {
     debugLog(std::string_view(line));
 }
 
-std::string millisText(double ms) { return formatReal(ms); }
+std::string millisText(double ms) {
+    return formatReal(ms);
+}
 
 }  // namespace pellomar

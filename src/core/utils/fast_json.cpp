@@ -15,7 +15,9 @@ namespace {
 
 constexpr int kMaxDepth = 1000;
 
-inline bool isWs(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+inline bool isWs(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -27,7 +29,7 @@ int hexValue(char c) {
 }  // namespace
 
 class Parser {
-public:
+  public:
     Parser(Document& doc, std::string_view text)
         : m_doc(doc), m_nodes(doc.m_nodes), m_p(text.data()), m_end(text.data() + text.size()) {}
 
@@ -40,7 +42,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool fail(const char* message) {
         m_doc.m_error = message;
         return false;
@@ -65,12 +67,18 @@ private:
     bool value(int depth) {
         if (m_p >= m_end) return fail("unexpected end of text");
         switch (*m_p) {
-            case '{': return object(depth + 1);
-            case '[': return array(depth + 1);
-            case '"': return string();
-            case 't': return literal("true", Kind::True);
-            case 'f': return literal("false", Kind::False);
-            case 'n': return literal("null", Kind::Null);
+            case '{':
+                return object(depth + 1);
+            case '[':
+                return array(depth + 1);
+            case '"':
+                return string();
+            case 't':
+                return literal("true", Kind::True);
+            case 'f':
+                return literal("false", Kind::False);
+            case 'n':
+                return literal("null", Kind::Null);
             default:
                 if (*m_p == '-' || (*m_p >= '0' && *m_p <= '9')) return number();
                 return fail("unexpected character");
@@ -164,9 +172,9 @@ private:
             // 16 bytes at a time while they are there.
             while (m_end - m_p >= 16) {
                 __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
-                __m128i special = _mm_or_si128(
-                    _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
-                    _mm_cmpeq_epi8(_mm_max_epu8(chunk, ctrlMax), ctrlMax));
+                __m128i special =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
+                                 _mm_cmpeq_epi8(_mm_max_epu8(chunk, ctrlMax), ctrlMax));
                 int mask = _mm_movemask_epi8(special);
                 if (mask != 0) {
                     m_p += __builtin_ctz(static_cast<unsigned>(mask));
@@ -174,7 +182,8 @@ private:
                 }
                 m_p += 16;
             }
-            while (m_p < m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20) ++m_p;
+            while (m_p < m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
+                ++m_p;
             if (m_p >= m_end) return fail("unterminated string");
             char c = *m_p;
             if (c == '"') break;
@@ -240,8 +249,10 @@ private:
         }
         if (integer && digitsEnd - digits <= 19) {
             std::uint64_t mag = 0;
-            for (const char* q = digits; q < digitsEnd; ++q) mag = mag * 10 + static_cast<std::uint64_t>(*q - '0');
-            constexpr std::uint64_t maxPos = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+            for (const char* q = digits; q < digitsEnd; ++q)
+                mag = mag * 10 + static_cast<std::uint64_t>(*q - '0');
+            constexpr std::uint64_t maxPos =
+                static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
             if (!negative && mag <= maxPos) {
                 m_nodes[push(Kind::Int)].i = static_cast<std::int64_t>(mag);
                 return true;
@@ -334,11 +345,26 @@ std::size_t unescape(std::string_view raw, char* out) {
         if (p >= end) break;
         char e = p[1];
         switch (e) {
-            case 'b': *o++ = '\b'; p += 2; break;
-            case 'f': *o++ = '\f'; p += 2; break;
-            case 'n': *o++ = '\n'; p += 2; break;
-            case 'r': *o++ = '\r'; p += 2; break;
-            case 't': *o++ = '\t'; p += 2; break;
+            case 'b':
+                *o++ = '\b';
+                p += 2;
+                break;
+            case 'f':
+                *o++ = '\f';
+                p += 2;
+                break;
+            case 'n':
+                *o++ = '\n';
+                p += 2;
+                break;
+            case 'r':
+                *o++ = '\r';
+                p += 2;
+                break;
+            case 't':
+                *o++ = '\t';
+                p += 2;
+                break;
             case 'u': {
                 std::uint32_t cp = hex4(p + 2);
                 p += 6;
@@ -360,7 +386,10 @@ std::size_t unescape(std::string_view raw, char* out) {
                 appendUtf8(o, cp);
                 break;
             }
-            default: *o++ = e; p += 2; break;  // \" \\ \/
+            default:
+                *o++ = e;
+                p += 2;
+                break;  // \" \\ \/
         }
     }
     return static_cast<std::size_t>(o - out);
@@ -411,12 +440,24 @@ bool Value::hasRepeatedKeys() const {
 
 void appendDisplayText(std::string& out, Value v) {
     switch (v.kind()) {
-        case Kind::Null: out += "null"; break;
-        case Kind::True: out += "true"; break;
-        case Kind::False: out += "false"; break;
-        case Kind::Int: out += std::to_string(v.int64()); break;
-        case Kind::UInt: out += std::to_string(v.uint64()); break;
-        case Kind::Real: appendReal(out, v.real()); break;
+        case Kind::Null:
+            out += "null";
+            break;
+        case Kind::True:
+            out += "true";
+            break;
+        case Kind::False:
+            out += "false";
+            break;
+        case Kind::Int:
+            out += std::to_string(v.int64());
+            break;
+        case Kind::UInt:
+            out += std::to_string(v.uint64());
+            break;
+        case Kind::Real:
+            appendReal(out, v.real());
+            break;
         case Kind::String:
             if (v.escaped()) {
                 out += v.text();
@@ -466,12 +507,18 @@ void appendLenientText(std::string& out, Value v) {
 
 json::value toBoost(Value v, json::storage_ptr sp) {
     switch (v.kind()) {
-        case Kind::Null: return json::value(nullptr, sp);
-        case Kind::True: return json::value(true, sp);
-        case Kind::False: return json::value(false, sp);
-        case Kind::Int: return json::value(v.int64(), sp);
-        case Kind::UInt: return json::value(v.uint64(), sp);
-        case Kind::Real: return json::value(v.real(), sp);
+        case Kind::Null:
+            return json::value(nullptr, sp);
+        case Kind::True:
+            return json::value(true, sp);
+        case Kind::False:
+            return json::value(false, sp);
+        case Kind::Int:
+            return json::value(v.int64(), sp);
+        case Kind::UInt:
+            return json::value(v.uint64(), sp);
+        case Kind::Real:
+            return json::value(v.real(), sp);
         case Kind::String: {
             if (!v.escaped()) return json::value(json::string_view(v.raw().data(), v.raw().size()), sp);
             std::string t = v.text();

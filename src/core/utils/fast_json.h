@@ -19,9 +19,9 @@ enum class Kind : std::uint8_t { Null, False, True, Int, UInt, Real, String, Arr
 
 struct Node {
     Kind kind;
-    bool escaped;        // string: the raw span holds backslash escapes
-    std::uint32_t end;   // index one past this node's subtree
-    std::uint32_t len;   // string: raw byte length; container: member or element count
+    bool escaped;       // string: the raw span holds backslash escapes
+    std::uint32_t end;  // index one past this node's subtree
+    std::uint32_t len;  // string: raw byte length; container: member or element count
     union {
         const char* str;
         std::int64_t i;
@@ -33,14 +33,14 @@ struct Node {
 class Value;
 
 class Document {
-public:
+  public:
     // Parses one JSON text; false (and `error()`) when it is not valid JSON.
     // The source must outlive the document's values.
     bool parse(std::string_view text);
     Value root() const;
     const char* error() const { return m_error; }
 
-private:
+  private:
     friend class Parser;
     std::vector<Node> m_nodes;
     const char* m_error = "";
@@ -52,7 +52,7 @@ std::size_t unescape(std::string_view raw, char* out);
 std::string unescaped(std::string_view raw, bool escaped);
 
 class Value {
-public:
+  public:
     Value() = default;
     Value(const Node* nodes, std::uint32_t index) : m_nodes(nodes), m_index(index) {}
 
@@ -66,7 +66,8 @@ public:
     bool isBool() const { return exists() && (node().kind == Kind::True || node().kind == Kind::False); }
     bool isInt() const { return exists() && node().kind == Kind::Int; }
     bool isNumber() const {
-        return exists() && (node().kind == Kind::Int || node().kind == Kind::UInt || node().kind == Kind::Real);
+        return exists() &&
+               (node().kind == Kind::Int || node().kind == Kind::UInt || node().kind == Kind::Real);
     }
 
     std::string_view raw() const { return {node().str, node().len}; }
@@ -94,7 +95,7 @@ public:
 
     std::uint32_t index() const { return m_index; }
 
-private:
+  private:
     const Node& node() const { return m_nodes[m_index]; }
     std::uint32_t next(std::uint32_t i) const { return m_nodes[i].end; }
     bool hasRepeatedKeys() const;
@@ -129,8 +130,8 @@ void Value::forEachMember(F&& f) const {
             bool seen = false;
             for (std::uint32_t j = m_index + 1; j < k; j = m_nodes[j + 1].end) {
                 Value other(m_nodes, j);
-                if (other.raw() == key.raw() || (other.escaped() || key.escaped() ? other.text() == key.text()
-                                                                                    : false)) {
+                if (other.raw() == key.raw() ||
+                    (other.escaped() || key.escaped() ? other.text() == key.text() : false)) {
                     seen = true;
                     break;
                 }

@@ -83,12 +83,24 @@ void appendDisplayText(std::string& out, const json::object& object) {
 
 void appendDisplayText(std::string& out, const json::value& value) {
     switch (value.kind()) {
-        case json::kind::null: out += "null"; break;
-        case json::kind::bool_: out += value.get_bool() ? "true" : "false"; break;
-        case json::kind::int64: out += std::to_string(value.get_int64()); break;
-        case json::kind::uint64: out += std::to_string(value.get_uint64()); break;
-        case json::kind::double_: appendReal(out, value.get_double()); break;
-        case json::kind::string: out.append(value.get_string().data(), value.get_string().size()); break;
+        case json::kind::null:
+            out += "null";
+            break;
+        case json::kind::bool_:
+            out += value.get_bool() ? "true" : "false";
+            break;
+        case json::kind::int64:
+            out += std::to_string(value.get_int64());
+            break;
+        case json::kind::uint64:
+            out += std::to_string(value.get_uint64());
+            break;
+        case json::kind::double_:
+            appendReal(out, value.get_double());
+            break;
+        case json::kind::string:
+            out.append(value.get_string().data(), value.get_string().size());
+            break;
         case json::kind::array: {
             out += '[';
             bool first = true;
@@ -100,7 +112,9 @@ void appendDisplayText(std::string& out, const json::value& value) {
             out += ']';
             break;
         }
-        case json::kind::object: appendDisplayText(out, value.get_object()); break;
+        case json::kind::object:
+            appendDisplayText(out, value.get_object());
+            break;
     }
 }
 
@@ -120,13 +134,27 @@ void appendJsonString(std::string& out, std::string_view text) {
         out.append(text.data() + start, i - start);
         start = i + 1;
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
                 out += "\\u00";
                 out += hex[c >> 4];
@@ -175,8 +203,12 @@ void appendJson(std::string& out, const json::value& value) {
             out += ']';
             break;
         }
-        case json::kind::object: appendJson(out, value.get_object()); break;
-        default: appendDisplayText(out, value); break;  // null, bools and integers read the same
+        case json::kind::object:
+            appendJson(out, value.get_object());
+            break;
+        default:
+            appendDisplayText(out, value);
+            break;  // null, bools and integers read the same
     }
 }
 

@@ -8,9 +8,13 @@
 namespace pellomar {
 namespace {
 
-bool isMissing(const json::value* v) { return v == nullptr || v->is_null(); }
+bool isMissing(const json::value* v) {
+    return v == nullptr || v->is_null();
+}
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -19,7 +23,9 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // A real number as a text: decimal with optional fraction and exponent, or the
 // words Infinity / NaN, surrounded by optional white space.
@@ -90,9 +96,11 @@ std::int64_t textToInt(std::string_view text) {
             std::uint64_t magnitude = 0;
             auto res = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
             if (res.ec == std::errc() && res.ptr == digits.data() + digits.size()) {
-                if (!negative && magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                if (!negative &&
+                    magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
                     return static_cast<std::int64_t>(magnitude);
-                if (negative && magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1)
+                if (negative &&
+                    magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1)
                     return static_cast<std::int64_t>(0 - magnitude);
             }
         }
@@ -113,38 +121,54 @@ bool textToBool(std::string_view text) {
 std::string toString(const json::value* value) {
     if (isMissing(value)) return {};
     switch (value->kind()) {
-        case json::kind::string: return std::string(value->get_string().data(), value->get_string().size());
-        case json::kind::int64: return std::to_string(value->get_int64());
-        case json::kind::uint64: return std::to_string(value->get_uint64());
-        case json::kind::double_: return formatReal(value->get_double());
-        case json::kind::bool_: return value->get_bool() ? "true" : "false";
-        default: return {};
+        case json::kind::string:
+            return std::string(value->get_string().data(), value->get_string().size());
+        case json::kind::int64:
+            return std::to_string(value->get_int64());
+        case json::kind::uint64:
+            return std::to_string(value->get_uint64());
+        case json::kind::double_:
+            return formatReal(value->get_double());
+        case json::kind::bool_:
+            return value->get_bool() ? "true" : "false";
+        default:
+            return {};
     }
 }
 
 std::int64_t toInt(const json::value* value) {
     if (isMissing(value)) return 0;
     switch (value->kind()) {
-        case json::kind::int64: return value->get_int64();
-        case json::kind::uint64: return realToInt(static_cast<double>(value->get_uint64()));
-        case json::kind::double_: return realToInt(value->get_double());
-        case json::kind::bool_: return value->get_bool() ? 1 : 0;
+        case json::kind::int64:
+            return value->get_int64();
+        case json::kind::uint64:
+            return realToInt(static_cast<double>(value->get_uint64()));
+        case json::kind::double_:
+            return realToInt(value->get_double());
+        case json::kind::bool_:
+            return value->get_bool() ? 1 : 0;
         case json::kind::string:
             return textToInt(std::string_view(value->get_string().data(), value->get_string().size()));
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
 bool toBool(const json::value* value) {
     if (isMissing(value)) return true;
     switch (value->kind()) {
-        case json::kind::bool_: return value->get_bool();
-        case json::kind::int64: return value->get_int64() != 0;
-        case json::kind::uint64: return value->get_uint64() != 0;
-        case json::kind::double_: return value->get_double() != 0.0;  // NaN != 0 is true
+        case json::kind::bool_:
+            return value->get_bool();
+        case json::kind::int64:
+            return value->get_int64() != 0;
+        case json::kind::uint64:
+            return value->get_uint64() != 0;
+        case json::kind::double_:
+            return value->get_double() != 0.0;  // NaN != 0 is true
         case json::kind::string:
             return textToBool(std::string_view(value->get_string().data(), value->get_string().size()));
-        default: return true;
+        default:
+            return true;
     }
 }
 
@@ -160,9 +184,13 @@ const json::array& toList(const json::value* value, json::array& storage) {
     return storage;
 }
 
-std::string asString(const json::object& map, std::string_view key) { return toString(map.if_contains(key)); }
+std::string asString(const json::object& map, std::string_view key) {
+    return toString(map.if_contains(key));
+}
 
-std::int64_t asInt(const json::object& map, std::string_view key) { return toInt(map.if_contains(key)); }
+std::int64_t asInt(const json::object& map, std::string_view key) {
+    return toInt(map.if_contains(key));
+}
 
 const json::object& asMap(const json::object& map, std::string_view key, json::object& storage) {
     return toMap(map.if_contains(key), storage);

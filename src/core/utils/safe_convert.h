@@ -12,7 +12,7 @@ namespace pellomar {
 // Raised by the few conversions that can fail (toInt of a text reading as an
 // infinite or not-a-number value). Decoders catch it per entry.
 class ConversionError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -13,7 +13,9 @@ namespace {
 
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
 
-std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+std::size_t roundUp(std::size_t n, std::size_t to) {
+    return (n + to - 1) / to * to;
+}
 
 }  // namespace
 
@@ -36,7 +38,9 @@ MemoryBlock::MemoryBlock(std::size_t bytes) {
     }
 }
 
-MemoryBlock::~MemoryBlock() { release(); }
+MemoryBlock::~MemoryBlock() {
+    release();
+}
 
 MemoryBlock::MemoryBlock(MemoryBlock&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)),

@@ -16,7 +16,7 @@ inline constexpr std::size_t kTextPadding = 64;
 // transparent huge pages: first use of fresh memory costs a page fault per
 // page, and with 2 MiB pages that is about a seventh of the time here.
 class MemoryBlock {
-public:
+  public:
     MemoryBlock() = default;
     explicit MemoryBlock(std::size_t bytes);
     ~MemoryBlock();
@@ -30,7 +30,7 @@ public:
     // Grows to at least `bytes`, keeping the contents.
     void grow(std::size_t bytes);
 
-private:
+  private:
     void release();
     char* m_data = nullptr;
     std::size_t m_size = 0;
@@ -40,7 +40,7 @@ private:
 // One downloaded log text, immutable once filled, shared by the stores of a
 // platform and by the records that point into it.
 class TextBuffer {
-public:
+  public:
     TextBuffer() = default;
     explicit TextBuffer(std::size_t capacity);
 
@@ -55,7 +55,7 @@ public:
     void append(const char* bytes, std::size_t n);
     void setSize(std::size_t n);  // zero-fills the padding after n
 
-private:
+  private:
     MemoryBlock m_block;
     std::size_t m_size = 0;
 };
@@ -63,12 +63,14 @@ private:
 using SharedText = std::shared_ptr<const TextBuffer>;
 
 SharedText makeSharedText(std::string_view text);
-inline std::string_view textOf(const SharedText& t) { return t ? t->view() : std::string_view(); }
+inline std::string_view textOf(const SharedText& t) {
+    return t ? t->view() : std::string_view();
+}
 
 // Bump allocator for the records and texts of one decode; everything lives
 // until the arena goes.
 class Arena {
-public:
+  public:
     Arena() = default;
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
@@ -78,7 +80,7 @@ public:
     std::string_view copy(std::string_view text);
     std::size_t bytesReserved() const { return m_reserved; }
 
-private:
+  private:
     void newBlock(std::size_t atLeast);
     std::unique_ptr<MemoryBlock[]> m_blocks;
     std::size_t m_blockCount = 0;

@@ -96,14 +96,29 @@ void appendPattern(std::string& out, const Fields& f, std::string_view pattern) 
         size_t run = 1;
         while (i + run < pattern.size() && pattern[i + run] == c) ++run;
         switch (c) {
-            case 'y': appendPadded(out, f.year, static_cast<int>(run)); break;
-            case 'M': appendPadded(out, f.month, static_cast<int>(run)); break;
-            case 'd': appendPadded(out, f.day, static_cast<int>(run)); break;
-            case 'H': appendPadded(out, f.hour, static_cast<int>(run)); break;
-            case 'm': appendPadded(out, f.minute, static_cast<int>(run)); break;
-            case 's': appendPadded(out, f.second, static_cast<int>(run)); break;
-            case 'S': appendPadded(out, f.millis, 3); break;
-            default: out.append(run, c);
+            case 'y':
+                appendPadded(out, f.year, static_cast<int>(run));
+                break;
+            case 'M':
+                appendPadded(out, f.month, static_cast<int>(run));
+                break;
+            case 'd':
+                appendPadded(out, f.day, static_cast<int>(run));
+                break;
+            case 'H':
+                appendPadded(out, f.hour, static_cast<int>(run));
+                break;
+            case 'm':
+                appendPadded(out, f.minute, static_cast<int>(run));
+                break;
+            case 's':
+                appendPadded(out, f.second, static_cast<int>(run));
+                break;
+            case 'S':
+                appendPadded(out, f.millis, 3);
+                break;
+            default:
+                out.append(run, c);
         }
         i += run;
     }
@@ -230,7 +245,8 @@ std::optional<std::int64_t> parseLocalDateTime(std::string_view text) {
             }
         }
         if (!s.empty()) return std::nullopt;
-        if (h > 24 || mi > 59 || sec > 59 || (h == 24 && (mi != 0 || sec != 0 || ms != 0))) return std::nullopt;
+        if (h > 24 || mi > 59 || sec > 59 || (h == 24 && (mi != 0 || sec != 0 || ms != 0)))
+            return std::nullopt;
     }
     return localMillis(y, mo, d, h, mi, sec, ms);
 }

@@ -103,7 +103,9 @@ class ControlInterface : public QAccessibleWidget {
             if (id) QAccessible::deleteAccessibleInterface(id);
     }
 
-    QAccessible::Role role() const override { return m_control ? m_control->role() : QAccessibleWidget::role(); }
+    QAccessible::Role role() const override {
+        return m_control ? m_control->role() : QAccessibleWidget::role();
+    }
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
@@ -124,7 +126,8 @@ class ControlInterface : public QAccessibleWidget {
     QAccessibleInterface* child(int index) const override {
         const AccessibleControl::Items* list = items();
         if (!list || index < 0 || index >= list->count()) return nullptr;
-        if (static_cast<std::size_t>(index) >= m_itemIds.size()) m_itemIds.resize(static_cast<std::size_t>(index) + 1, 0);
+        if (static_cast<std::size_t>(index) >= m_itemIds.size())
+            m_itemIds.resize(static_cast<std::size_t>(index) + 1, 0);
         QAccessible::Id& id = m_itemIds[static_cast<std::size_t>(index)];
         if (!id) id = QAccessible::registerAccessibleInterface(new ItemInterface(widget(), m_control, index));
         return QAccessible::accessibleInterface(id);
@@ -132,7 +135,8 @@ class ControlInterface : public QAccessibleWidget {
 
     int indexOfChild(const QAccessibleInterface* child) const override {
         for (std::size_t i = 0; i < m_itemIds.size(); ++i)
-            if (m_itemIds[i] && QAccessible::accessibleInterface(m_itemIds[i]) == child) return static_cast<int>(i);
+            if (m_itemIds[i] && QAccessible::accessibleInterface(m_itemIds[i]) == child)
+                return static_cast<int>(i);
         return -1;
     }
 
@@ -278,7 +282,8 @@ bool AccessibleControl::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return false;
 }
@@ -291,7 +296,8 @@ AccessibleControl* makeAccessibleButton(QWidget* widget, const QString& name, st
     return control;
 }
 
-AccessibleControl* makeAccessibleItemList(QWidget* widget, AccessibleControl::Items items, QAccessible::Role role) {
+AccessibleControl* makeAccessibleItemList(QWidget* widget, AccessibleControl::Items items,
+                                          QAccessible::Role role) {
     auto* control = new AccessibleControl(widget, role, {});
     control->setItems(std::move(items));
     widget->setFocusPolicy(Qt::StrongFocus);

@@ -67,7 +67,8 @@ BrennSwitchListTile::BrennSwitchListTile(const QString& title, const QString& su
       m_switch(new BrennSwitch),
       m_affinity(controlAffinity),
       m_onChanged(std::move(onChanged)),
-      m_accessible(makeAccessibleButton(this, title.trimmed(), [this] { changed(!this->value()); }, QAccessible::CheckBox)) {
+      m_accessible(makeAccessibleButton(
+          this, title.trimmed(), [this] { changed(!this->value()); }, QAccessible::CheckBox)) {
     m_accessible->setChecked([this] { return this->value(); });
     setAccessibleDescription(subtitle);
     m_title->setObjectName(QStringLiteral("switchTileTitle"));

@@ -108,8 +108,8 @@ void run(QStackedWidget* stack, QWidget* to, int durationMs, std::function<void(
     }
     still->show();
     to->raise();
-    auto* transition = new PageTransition(stack, to, still, durationMs, std::move(step), std::move(settle), curve,
-                                          animationName);
+    auto* transition = new PageTransition(stack, to, still, durationMs, std::move(step), std::move(settle),
+                                          curve, animationName);
     transition->start();
 }
 
@@ -117,12 +117,15 @@ void run(QStackedWidget* stack, QWidget* to, int durationMs, std::function<void(
 
 void finishPageTransition(QStackedWidget* stack) {
     if (!stack) return;
-    const auto running = stack->findChildren<QObject*>(QString::fromLatin1(kTransitionName), Qt::FindDirectChildrenOnly);
+    const auto running =
+        stack->findChildren<QObject*>(QString::fromLatin1(kTransitionName), Qt::FindDirectChildrenOnly);
     for (QObject* o : running)
         if (auto* t = dynamic_cast<PageTransition*>(o); t && !t->finished()) t->finish();
 }
 
-int livePageTransitionStills() { return g_liveStills; }
+int livePageTransitionStills() {
+    return g_liveStills;
+}
 
 void fadePageTransition(QStackedWidget* stack, QWidget* to, int durationMs) {
     run(

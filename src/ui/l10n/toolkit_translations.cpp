@@ -45,6 +45,8 @@ bool ToolkitTranslations::apply(const QLocale& locale) {
     return true;
 }
 
-QString ToolkitTranslations::current() { return installed().name; }
+QString ToolkitTranslations::current() {
+    return installed().name;
+}
 
 }  // namespace pellomar

@@ -59,8 +59,9 @@ DeskTabStrip::DeskTabStrip(DeskAppTopBarState& state, std::function<void(int)> o
     tabs.name = [this](int i) { return m_state.titles.value(i); };
     tabs.rect = [this](int i) {
         const auto rects = m_state.tabRects(font());
-        return i >= 0 && i < static_cast<int>(rects.size()) ? rects[static_cast<std::size_t>(i)].toAlignedRect()
-                                                            : QRect();
+        return i >= 0 && i < static_cast<int>(rects.size())
+                   ? rects[static_cast<std::size_t>(i)].toAlignedRect()
+                   : QRect();
     };
     tabs.selected = [this](int i) { return i == m_state.index; };
     tabs.current = [this] { return hasFocus() ? m_current : -1; };
@@ -100,11 +101,20 @@ void DeskTabStrip::focusInEvent(QFocusEvent* event) {
 
 void DeskTabStrip::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-        case Qt::Key_Left: moveCurrent(m_current - 1); return;
-        case Qt::Key_Right: moveCurrent(m_current + 1); return;
-        case Qt::Key_Home: moveCurrent(0); return;
-        case Qt::Key_End: moveCurrent(static_cast<int>(m_state.titles.size()) - 1); return;
-        default: break;
+        case Qt::Key_Left:
+            moveCurrent(m_current - 1);
+            return;
+        case Qt::Key_Right:
+            moveCurrent(m_current + 1);
+            return;
+        case Qt::Key_Home:
+            moveCurrent(0);
+            return;
+        case Qt::Key_End:
+            moveCurrent(static_cast<int>(m_state.titles.size()) - 1);
+            return;
+        default:
+            break;
     }
     if (isActivationKey(event)) {
         if (!event->isAutoRepeat()) select(m_current);

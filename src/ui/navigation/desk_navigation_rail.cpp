@@ -30,14 +30,16 @@ class GearIcon : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        paintIcon(p, PaintedIcon::gear, QRectF(0, 16, 24, 24), ThemeController::instance().theme().primaryColor);
+        paintIcon(p, PaintedIcon::gear, QRectF(0, 16, 24, 24),
+                  ThemeController::instance().theme().primaryColor);
     }
 };
 
 }  // namespace
 
-DeskNavigationRail::DeskNavigationRail(UserInputBloc& userInputBloc, AppConfigBloc& configBloc, Router& router,
-                                       DeskNavigationRailState::Scheduler scheduler, QWidget* parent)
+DeskNavigationRail::DeskNavigationRail(UserInputBloc& userInputBloc, AppConfigBloc& configBloc,
+                                       Router& router, DeskNavigationRailState::Scheduler scheduler,
+                                       QWidget* parent)
     : DragToMoveAreaNoDouble(nullptr, parent),
       m_state(userInputBloc.logParsePlanObserver, router, std::move(scheduler)),
       m_router(router),
@@ -72,7 +74,8 @@ DeskNavigationRail::DeskNavigationRail(UserInputBloc& userInputBloc, AppConfigBl
     bottom->setSpacing(12);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->addStretch(1);
-    m_settings = new FeedbackWidget(new GearIcon, 0.9, 150, [this] { m_state.onAction(ActionType::settings); }, this);
+    m_settings = new FeedbackWidget(
+        new GearIcon, 0.9, 150, [this] { m_state.onAction(ActionType::settings); }, this);
     m_settings->setObjectName(QStringLiteral("settingsIcon"));
     m_settings->setAccessibleName(QStringLiteral("设置"));
     m_settings->setToolTip(QStringLiteral("设置"));
@@ -105,8 +108,10 @@ void DeskNavigationRail::redraw() {
 void DeskNavigationRail::applyTheme() {
     const Theme& theme = ThemeController::instance().theme();
     const QColor background = theme.dark ? QColor::fromRgba(0xFF2C3036) : QColor(Qt::white);
-    setStyleSheet(QStringLiteral("#deskNavigationRail { background: %1; } #railDivider { background: %2; border: none; }")
-                      .arg(background.name(), theme.dividerColor.name()));
+    setStyleSheet(
+        QStringLiteral(
+            "#deskNavigationRail { background: %1; } #railDivider { background: %2; border: none; }")
+            .arg(background.name(), theme.dividerColor.name()));
     update();
 }
 

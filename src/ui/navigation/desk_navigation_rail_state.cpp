@@ -17,7 +17,9 @@ void qtSchedule(std::chrono::microseconds delay, std::function<void()> callback)
 
 DeskNavigationRailState::DeskNavigationRailState(LogParsePlanObserver& holder, Navigator& navigator,
                                                  Scheduler scheduler)
-    : m_holder(holder), m_navigator(navigator), m_scheduler(scheduler ? std::move(scheduler) : Scheduler(qtSchedule)) {
+    : m_holder(holder),
+      m_navigator(navigator),
+      m_scheduler(scheduler ? std::move(scheduler) : Scheduler(qtSchedule)) {
     m_seenRevisions = contentRevisions();
     rebuildNaviBar();
 }
@@ -39,7 +41,8 @@ bool DeskNavigationRailState::onStoreNotified() {
 void DeskNavigationRailState::rebuildNaviBar() {
     deskNavBarMenus.clear();
     const auto started = [this](ClientApp app) {
-        return m_holder.store(app, LogPlatform::iOS).parseStarted || m_holder.store(app, LogPlatform::Android).parseStarted;
+        return m_holder.store(app, LogPlatform::iOS).parseStarted ||
+               m_holder.store(app, LogPlatform::Android).parseStarted;
     };
     if (started(ClientApp::DV)) deskNavBarMenus.push_back(dvMenu());
     if (started(ClientApp::SL)) deskNavBarMenus.push_back(slMenu());
@@ -68,7 +71,8 @@ void DeskNavigationRailState::resetActiveIndex() {
     });
 }
 
-std::optional<int> DeskNavigationRailState::activeIndexFor(const QString& location, const std::vector<MenuMeta>& menus) {
+std::optional<int> DeskNavigationRailState::activeIndexFor(const QString& location,
+                                                           const std::vector<MenuMeta>& menus) {
     static const QRegularExpression word(QStringLiteral("/\\w+"));
     const auto match = word.match(location);
     if (!match.hasMatch()) return std::nullopt;

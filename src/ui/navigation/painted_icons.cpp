@@ -31,7 +31,8 @@ void paintIcon(QPainter& p, PaintedIcon icon, const QRectF& box, const QColor& c
             const QPointF c = at(12, 12);
             for (int i = 0; i < 8; ++i) {
                 const double a = i * std::numbers::pi / 4;
-                p.drawLine(c + QPointF(std::cos(a), std::sin(a)) * 7 * u, c + QPointF(std::cos(a), std::sin(a)) * 10 * u);
+                p.drawLine(c + QPointF(std::cos(a), std::sin(a)) * 7 * u,
+                           c + QPointF(std::cos(a), std::sin(a)) * 10 * u);
             }
             p.drawEllipse(c, 7 * u, 7 * u);
             p.drawEllipse(c, 3 * u, 3 * u);

@@ -13,18 +13,17 @@
 #include "ui/navigation/routes.h"
 #include "ui/navigation/user_input_view.h"
 #include "ui/panels/desk_plan_status_page.h"
-#include "ui/splash/quorvane_splash.h"
-
 #include "ui/settings/font_setting_page.h"
 #include "ui/settings/setting_page.h"
 #include "ui/settings/theme_color_setting_page.h"
 #include "ui/settings/theme_model_setting.h"
+#include "ui/splash/quorvane_splash.h"
 
 namespace pellomar {
 
-QuorvaneDeskNavigation::QuorvaneDeskNavigation(UserInputBloc& userInputBloc, AppConfigBloc& configBloc, Router& router,
-                                               QStackedWidget* content, DeskNavigationRailState::Scheduler scheduler,
-                                               QWidget* parent)
+QuorvaneDeskNavigation::QuorvaneDeskNavigation(UserInputBloc& userInputBloc, AppConfigBloc& configBloc,
+                                               Router& router, QStackedWidget* content,
+                                               DeskNavigationRailState::Scheduler scheduler, QWidget* parent)
     : QWidget(parent), m_content(content) {
     setObjectName(QStringLiteral("quorvaneDeskNavigation"));
     auto* layout = new QHBoxLayout(this);
@@ -49,7 +48,8 @@ QRect WindowsAdapter::centredRect(const QRect& available, const QSize& size) {
 
 void WindowsAdapter::setSize(QWidget* window) {
     window->setWindowFlag(Qt::FramelessWindowHint, true);
-    window->setWindowState(window->windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
+    window->setWindowState(window->windowState() &
+                           ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
     window->resize(kSize);
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen) screen = QGuiApplication::primaryScreen();
@@ -58,9 +58,8 @@ void WindowsAdapter::setSize(QWidget* window) {
     window->setMinimumSize(kMinimumSize);
 }
 
-
-Quorvane::Quorvane(AppConfigBloc& configBloc, AppStartBloc& startBloc, UserInputBloc& userInputBloc, Options options,
-                   QWidget* parent)
+Quorvane::Quorvane(AppConfigBloc& configBloc, AppStartBloc& startBloc, UserInputBloc& userInputBloc,
+                   Options options, QWidget* parent)
     : QWidget(parent),
       m_configBloc(configBloc),
       m_startBloc(startBloc),
@@ -88,21 +87,29 @@ Quorvane::~Quorvane() {
 
 void Quorvane::registerRoutes() {
     Router& router = *m_router;
-    router.addRoute(routes::kSplash, [this] { return new AppStartListener(m_startBloc, m_configBloc, *m_router); });
+    router.addRoute(routes::kSplash,
+                    [this] { return new AppStartListener(m_startBloc, m_configBloc, *m_router); });
     router.setShell([this](QStackedWidget* content) {
-        m_frame = new QuorvaneDeskNavigation(m_userInputBloc, m_configBloc, *m_router, content, m_options.railScheduler);
+        m_frame = new QuorvaneDeskNavigation(m_userInputBloc, m_configBloc, *m_router, content,
+                                             m_options.railScheduler);
         UserInputView* form = m_frame->rail()->userInputView();
         if (!m_options.userId.isEmpty()) form->setUserId(m_options.userId);
         if (!m_options.date.isEmpty()) form->setDate(m_options.date);
         return m_frame.data();
     });
-    router.addShellRoute(routes::kLogParseDv, [this] { return new DeskPlanStatusPage(m_userInputBloc, ClientApp::DV); });
-    router.addShellRoute(routes::kLogParseSl, [this] { return new DeskPlanStatusPage(m_userInputBloc, ClientApp::SL); });
-    router.addShellRoute(routes::kLogParseBk, [this] { return new DeskPlanStatusPage(m_userInputBloc, ClientApp::BK); });
+    router.addShellRoute(routes::kLogParseDv,
+                         [this] { return new DeskPlanStatusPage(m_userInputBloc, ClientApp::DV); });
+    router.addShellRoute(routes::kLogParseSl,
+                         [this] { return new DeskPlanStatusPage(m_userInputBloc, ClientApp::SL); });
+    router.addShellRoute(routes::kLogParseBk,
+                         [this] { return new DeskPlanStatusPage(m_userInputBloc, ClientApp::BK); });
     router.addShellRoute(routes::kSettings, [this] { return new SettingPage(m_configBloc, *m_router); });
-    router.addShellRoute(routes::kDarkMode, [this] { return new ThemeModelSetting(m_configBloc, *m_router); });
-    router.addShellRoute(routes::kThemeColor, [this] { return new ThemeColorSettingPage(m_configBloc, *m_router); });
-    router.addShellRoute(routes::kFontSetting, [this] { return new FontSettingPage(m_configBloc, *m_router); });
+    router.addShellRoute(routes::kDarkMode,
+                         [this] { return new ThemeModelSetting(m_configBloc, *m_router); });
+    router.addShellRoute(routes::kThemeColor,
+                         [this] { return new ThemeColorSettingPage(m_configBloc, *m_router); });
+    router.addShellRoute(routes::kFontSetting,
+                         [this] { return new FontSettingPage(m_configBloc, *m_router); });
     router.setTransition([](QStackedWidget* stack, QWidget* to) { fadePageTransition(stack, to); });
 }
 

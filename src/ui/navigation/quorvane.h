@@ -7,8 +7,8 @@
 #include "app/logparse/bloc/user_input_bloc.h"
 #include "app/startup/app_start_bloc.h"
 #include "ui/navigation/desk_navigation_rail_state.h"
-#include "ui/navigation/shell_support.h"
 #include "ui/navigation/router.h"
+#include "ui/navigation/shell_support.h"
 
 namespace pellomar {
 
@@ -56,8 +56,8 @@ class Quorvane : public QWidget {
         QString date;
     };
 
-    Quorvane(AppConfigBloc& configBloc, AppStartBloc& startBloc, UserInputBloc& userInputBloc, Options options = {},
-             QWidget* parent = nullptr);
+    Quorvane(AppConfigBloc& configBloc, AppStartBloc& startBloc, UserInputBloc& userInputBloc,
+             Options options = {}, QWidget* parent = nullptr);
     ~Quorvane() override;
 
     Router& router() { return *m_router; }

@@ -11,13 +11,21 @@ Router::Router(QStackedWidget* window, QObject* parent) : QObject(parent), m_win
 
 Router::~Router() = default;
 
-void Router::addRoute(const QString& path, PageFactory factory) { m_routes[path] = std::move(factory); }
+void Router::addRoute(const QString& path, PageFactory factory) {
+    m_routes[path] = std::move(factory);
+}
 
-void Router::setShell(ShellFactory factory) { m_shellFactory = std::move(factory); }
+void Router::setShell(ShellFactory factory) {
+    m_shellFactory = std::move(factory);
+}
 
-void Router::addShellRoute(const QString& path, PageFactory factory) { m_shellRoutes[path] = std::move(factory); }
+void Router::addShellRoute(const QString& path, PageFactory factory) {
+    m_shellRoutes[path] = std::move(factory);
+}
 
-bool Router::hasRoute(const QString& path) const { return m_routes.count(path) || m_shellRoutes.count(path); }
+bool Router::hasRoute(const QString& path) const {
+    return m_routes.count(path) || m_shellRoutes.count(path);
+}
 
 QWidget* Router::buildNotFound(const QString& path) {
     ++m_notFoundCount;

@@ -7,7 +7,8 @@
 
 namespace pellomar {
 
-ThemeModelSwitchIcon::ThemeModelSwitchIcon(AppConfigBloc& bloc, QWidget* parent) : QWidget(parent), m_bloc(bloc) {
+ThemeModelSwitchIcon::ThemeModelSwitchIcon(AppConfigBloc& bloc, QWidget* parent)
+    : QWidget(parent), m_bloc(bloc) {
     setObjectName(QStringLiteral("themeModelSwitchIcon"));
     setCursor(Qt::PointingHandCursor);
     // 16 above and below a 24-unit glyph.
@@ -34,8 +35,7 @@ void ThemeModelSwitchIcon::switchMode() {
 }
 
 void ThemeModelSwitchIcon::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        switchMode();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) switchMode();
     event->accept();
 }
 

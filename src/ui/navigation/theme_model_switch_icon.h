@@ -16,7 +16,9 @@ class ThemeModelSwitchIcon : public QWidget {
     static constexpr char16_t kDarkGlyph = 0xE746;
     static constexpr char16_t kLightGlyph = 0xE72F;
     static char16_t glyphFor(bool dark) { return dark ? kDarkGlyph : kLightGlyph; }
-    static ThemeModeSetting nextMode(bool dark) { return dark ? ThemeModeSetting::light : ThemeModeSetting::dark; }
+    static ThemeModeSetting nextMode(bool dark) {
+        return dark ? ThemeModeSetting::light : ThemeModeSetting::dark;
+    }
 
     explicit ThemeModelSwitchIcon(AppConfigBloc& bloc, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {24, 56}; }

@@ -32,13 +32,15 @@ UnitRailNavigationState::Change UnitRailNavigationState::update(int count, std::
 UnitRailMenu::UnitRailMenu(MenuMeta meta, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), m_meta(std::move(meta)), m_onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("railEntry"));
-    setFixedSize(static_cast<int>(UnitRailNavigationState::kFullWidth), static_cast<int>(UnitRailNavigationState::kHeight));
+    setFixedSize(static_cast<int>(UnitRailNavigationState::kFullWidth),
+                 static_cast<int>(UnitRailNavigationState::kHeight));
     setCursor(Qt::PointingHandCursor);
     makeAccessibleButton(this, m_meta.label, [this] {
         if (m_onTap) m_onTap();
     });
     m_controller.setDuration(UnitRailNavigationState::kDurationMs);
-    connect(&m_controller, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setValue(v.toDouble()); });
+    connect(&m_controller, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { setValue(v.toDouble()); });
 }
 
 void UnitRailMenu::setValue(double v) {
@@ -81,16 +83,18 @@ void UnitRailMenu::paintEvent(QPaintEvent*) {
     const double x = box.center().x() - total / 2;
     paintIcon(p, PaintedIcon::devices, QRectF(x, box.center().y() - iconSize / 2, iconSize, iconSize), fg);
     p.setPen(fg);
-    p.drawText(QRectF(x + iconSize + 6, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
-               m_meta.label);
+    p.drawText(QRectF(x + iconSize + 6, box.top(), textWidth + 2, box.height()),
+               Qt::AlignVCenter | Qt::AlignLeft, m_meta.label);
     // Inside the box, in the colour of text on the primary colour: an outline
     // in the primary colour itself would not show against the box.
     if (showsFocus(this))
-        paintFocusOutline(p, box.adjusted(3, 3, -3, -3), 16, theme.palette().color(QPalette::HighlightedText));
+        paintFocusOutline(p, box.adjusted(3, 3, -3, -3), 16,
+                          theme.palette().color(QPalette::HighlightedText));
 }
 
 void UnitRailMenu::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) m_onTap();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+        m_onTap();
     event->accept();
 }
 
@@ -132,7 +136,12 @@ void UnitRailNavigation::setEntries(const std::vector<MenuMeta>& menus, std::opt
         m_menus = menus;
         for (std::size_t i = 0; i < menus.size(); ++i) {
             const ActionType type = menus[i].type;
-            auto* entry = new UnitRailMenu(menus[i], [this, type] { if (m_onAction) m_onAction(type); }, this);
+            auto* entry = new UnitRailMenu(
+                menus[i],
+                [this, type] {
+                    if (m_onAction) m_onAction(type);
+                },
+                this);
             m_layout->insertWidget(static_cast<int>(i), entry);
             m_entries.push_back(entry);
         }

@@ -34,7 +34,10 @@ class StartButton : public QPushButton {
 }  // namespace
 
 UserInputView::UserInputView(UserInputBloc& bloc, QWidget* parent)
-    : QWidget(parent), m_state(bloc), m_userId(new QLineEdit(this)), m_date(new QLineEdit(this)),
+    : QWidget(parent),
+      m_state(bloc),
+      m_userId(new QLineEdit(this)),
+      m_date(new QLineEdit(this)),
       m_start(new StartButton(QStringLiteral("开始解析"), this)) {
     setObjectName(QStringLiteral("userInputView"));
     m_userId->setObjectName(QStringLiteral("userIdField"));
@@ -62,7 +65,8 @@ UserInputView::UserInputView(UserInputBloc& bloc, QWidget* parent)
 
     connect(m_userId, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_state.userIdText = text.toStdString(); });
-    connect(m_date, &QLineEdit::textChanged, this, [this](const QString& text) { m_state.dateText = text.toStdString(); });
+    connect(m_date, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_state.dateText = text.toStdString(); });
     connect(m_start, &QPushButton::clicked, this, [this] { m_state.onStartPressed(); });
     // Enter in either field starts the request like the button.
     connect(m_userId, &QLineEdit::returnPressed, m_start, &QPushButton::click);
@@ -71,8 +75,12 @@ UserInputView::UserInputView(UserInputBloc& bloc, QWidget* parent)
     applyTheme();
 }
 
-void UserInputView::setUserId(const QString& userId) { m_userId->setText(userId); }
-void UserInputView::setDate(const QString& date) { m_date->setText(date); }
+void UserInputView::setUserId(const QString& userId) {
+    m_userId->setText(userId);
+}
+void UserInputView::setDate(const QString& date) {
+    m_date->setText(date);
+}
 
 void UserInputView::applyTheme() {
     const Theme& theme = ThemeController::instance().theme();
@@ -88,9 +96,10 @@ void UserInputView::applyTheme() {
         for (QToolButton* icon : field->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
             makeAccessibleDecoration(icon);
     }
-    m_start->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; }"
-                                          "QPushButton:pressed { background: %2; }")
-                               .arg(theme.primaryColor.name(), theme.primaryColor.darker(120).name()));
+    m_start->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; }"
+                       "QPushButton:pressed { background: %2; }")
+            .arg(theme.primaryColor.name(), theme.primaryColor.darker(120).name()));
 }
 
 }  // namespace pellomar

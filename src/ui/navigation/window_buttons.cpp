@@ -20,10 +20,18 @@ WindowAction WindowButtonsState::maximizeAction(Qt::WindowStates states) {
 
 void WindowButtonsState::apply(QWidget* window, WindowAction action) {
     switch (action) {
-        case WindowAction::minimize: window->showMinimized(); break;
-        case WindowAction::maximize: window->showMaximized(); break;
-        case WindowAction::restore: window->showNormal(); break;
-        case WindowAction::close: window->close(); break;
+        case WindowAction::minimize:
+            window->showMinimized();
+            break;
+        case WindowAction::maximize:
+            window->showMaximized();
+            break;
+        case WindowAction::restore:
+            window->showNormal();
+            break;
+        case WindowAction::close:
+            window->close();
+            break;
     }
 }
 
@@ -61,7 +69,8 @@ WindowButtons::WindowButtons(QWidget* parent) : QWidget(parent) {
         WindowButtonsState::apply(window(), WindowButtonsState::maximizeAction(window()->windowState()));
         refresh();
     });
-    connect(m_close, &QAbstractButton::clicked, this, [this] { WindowButtonsState::apply(window(), WindowAction::close); });
+    connect(m_close, &QAbstractButton::clicked, this,
+            [this] { WindowButtonsState::apply(window(), WindowAction::close); });
     onThemeChanged(this, [this] { refresh(); });
     refresh();
 }
@@ -84,7 +93,8 @@ bool WindowButtons::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowButtons::refresh() {
-    const QColor color = ThemeController::instance().isDark() ? QColor(0xCC, 0xCC, 0xCC) : QColor(0x33, 0x33, 0x33);
+    const QColor color =
+        ThemeController::instance().isDark() ? QColor(0xCC, 0xCC, 0xCC) : QColor(0x33, 0x33, 0x33);
     m_min->setIcon(paintedIcon(PaintedIcon::minimize, color, 16));
     const bool maximized = window()->windowState().testFlag(Qt::WindowMaximized);
     m_max->setIcon(paintedIcon(maximized ? PaintedIcon::restore : PaintedIcon::maximize, color, 16));

@@ -30,7 +30,9 @@ int DeskPlanStatusPageState::sessionCount(const PlanDicObserver& store) {
 
 namespace {
 
-QString kib(std::int64_t bytes) { return QString::number(static_cast<double>(bytes) / 1024.0, 'f', 0) + QStringLiteral(" KB"); }
+QString kib(std::int64_t bytes) {
+    return QString::number(static_cast<double>(bytes) / 1024.0, 'f', 0) + QStringLiteral(" KB");
+}
 
 }  // namespace
 
@@ -43,19 +45,25 @@ QString DeskPlanStatusPageState::platformText(const PlanDicObserver& store) {
                 return QStringLiteral("加载中 %1 / %2（%3%）")
                     .arg(kib(store.downloadReceived), kib(store.downloadTotal))
                     .arg(store.downloadReceived * 100 / store.downloadTotal);
-            if (store.downloadReceived > 0) return QStringLiteral("加载中 %1").arg(kib(store.downloadReceived));
+            if (store.downloadReceived > 0)
+                return QStringLiteral("加载中 %1").arg(kib(store.downloadReceived));
             return QStringLiteral("加载中");
-        case TipStatus::results: return QStringLiteral("%1 个课次").arg(sessionCount(store));
-        case TipStatus::message: return QString::fromStdString(store.tipString);
-        default: return kInputPrompt;
+        case TipStatus::results:
+            return QStringLiteral("%1 个课次").arg(sessionCount(store));
+        case TipStatus::message:
+            return QString::fromStdString(store.tipString);
+        default:
+            return kInputPrompt;
     }
 }
 
-DeskPlanStatus DeskPlanStatusPageState::describe(const UserInputState& state, LogParsePlanObserver& holder, ClientApp app) {
+DeskPlanStatus DeskPlanStatusPageState::describe(const UserInputState& state, LogParsePlanObserver& holder,
+                                                 ClientApp app) {
     const PlanDicObserver& ios = iosStore(holder, app);
     const PlanDicObserver& android = androidStore(holder, app);
     DeskPlanStatus status;
-    status.platformLines = {QStringLiteral("iOS：") + platformText(ios), QStringLiteral("Android：") + platformText(android)};
+    status.platformLines = {QStringLiteral("iOS：") + platformText(ios),
+                            QStringLiteral("Android：") + platformText(android)};
     const bool isParseLog = ios.isParsing ? true : android.isParsing;
     if (!isParseLog) {
         if (ios.parseStarted) status.tabs << QStringLiteral("iOS");
@@ -95,8 +103,9 @@ DeskPlanStatusPage::DeskPlanStatusPage(UserInputBloc& bloc, ClientApp app, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto& holder = bloc.logParsePlanObserver;
-    for (Observable* o : std::initializer_list<Observable*>{&bloc, &holder, &DeskPlanStatusPageState::iosStore(holder, app),
-                                                            &DeskPlanStatusPageState::androidStore(holder, app)})
+    for (Observable* o :
+         std::initializer_list<Observable*>{&bloc, &holder, &DeskPlanStatusPageState::iosStore(holder, app),
+                                            &DeskPlanStatusPageState::androidStore(holder, app)})
         m_subscriptions.push_back(o->subscribe([this] { rebuild(); }));
     onThemeChanged(this, [this] { rebuild(); });
     rebuild();
@@ -122,8 +131,9 @@ void DeskPlanStatusPage::rebuild() {
         auto* strip = new DragToMoveAreaNoDouble(nullptr, m_content);
         strip->setObjectName(QStringLiteral("tipStrip"));
         strip->setFixedHeight(64);
-        strip->setStyleSheet(QStringLiteral("#tipStrip { background: %1; }")
-                                 .arg(theme.dark ? QColor::fromRgba(0xFF2C3036).name() : QStringLiteral("white")));
+        strip->setStyleSheet(
+            QStringLiteral("#tipStrip { background: %1; }")
+                .arg(theme.dark ? QColor::fromRgba(0xFF2C3036).name() : QStringLiteral("white")));
         auto* stripLayout = new QHBoxLayout(strip);
         stripLayout->setContentsMargins(0, 0, 0, 0);
         stripLayout->addStretch(1);
@@ -135,7 +145,8 @@ void DeskPlanStatusPage::rebuild() {
     headline->setObjectName(QStringLiteral("headline"));
     headline->setAlignment(Qt::AlignCenter);
     headline->setWordWrap(true);
-    headline->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px; color: %1;").arg(theme.primaryColor.name()));
+    headline->setStyleSheet(
+        QStringLiteral("font-weight: 700; font-size: 14px; color: %1;").arg(theme.primaryColor.name()));
     column->addWidget(headline);
     if (m_status.kind == DeskPlanStatus::Kind::loading) {
         auto* busy = new QProgressBar(m_content);

@@ -11,7 +11,6 @@ namespace pellomar {
 
 // ClientApp (DV, SL, BK) comes from the entity layer.
 
-
 inline const QString kInputPrompt = QStringLiteral("请输入用户ID和日期，点击开始解析");
 
 // What a client app's page shows: which of prompt, loading, message or results

@@ -2,12 +2,12 @@
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <QVariantAnimation>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "ui/settings/settings_common.h"
 #include "ui/settings/theme_model_setting.h"

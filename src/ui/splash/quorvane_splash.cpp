@@ -73,10 +73,13 @@ void VantleUnitText::setText(const QString& text) {
     updateGeometry();
     update();
     // Forward again from where it is; a finished run stays finished.
-    if (m_ctrl.state() != QAbstractAnimation::Running && m_ctrl.currentTime() < m_ctrl.duration()) m_ctrl.start();
+    if (m_ctrl.state() != QAbstractAnimation::Running && m_ctrl.currentTime() < m_ctrl.duration())
+        m_ctrl.start();
 }
 
-qreal VantleUnitText::skewAt(double t) { return std::tan(std::numbers::pi / 30 * t); }
+qreal VantleUnitText::skewAt(double t) {
+    return std::tan(std::numbers::pi / 30 * t);
+}
 
 QFont VantleUnitText::titleFont() const {
     QFont f = font();

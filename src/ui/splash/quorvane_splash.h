@@ -87,7 +87,8 @@ class AppStartListenerState {
 class AppStartListener : public QWidget {
     Q_OBJECT
   public:
-    AppStartListener(AppStartBloc& startBloc, AppConfigBloc& configBloc, Navigator& navigator, QWidget* parent = nullptr);
+    AppStartListener(AppStartBloc& startBloc, AppConfigBloc& configBloc, Navigator& navigator,
+                     QWidget* parent = nullptr);
     ~AppStartListener() override;
     QuorvaneSplash* splash() const { return m_splash; }
 

@@ -6,11 +6,11 @@
 
 #include <QColor>
 #include <QFont>
-#include <QStringList>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "app/settings/app_config.h"

@@ -7,11 +7,11 @@ namespace pellomar {
 // interaction ID -> the records the client logged about that interaction.
 // One per process; entries stay until a later grouping replaces them.
 class InteractDataManager {
-public:
+  public:
     static InteractDataManager& _singleton();
     OrderedMap<LogItemArr> interactDataDic;
 
-private:
+  private:
     InteractDataManager() = default;
 };
 

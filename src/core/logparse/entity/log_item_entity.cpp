@@ -4,7 +4,9 @@
 
 namespace pellomar {
 
-std::string LogItemEntity::timeString() const { return dateTimeString(clits); }
+std::string LogItemEntity::timeString() const {
+    return dateTimeString(clits);
+}
 
 void LogItemEntity::appendText(std::string& out) const {
     appendDateTime(out, clits);
@@ -27,6 +29,8 @@ std::string LogItemEntity::toString() const {
     return s;
 }
 
-LogItemPtr makeLogItem(LogItemEntity item) { return std::make_shared<const LogItemEntity>(item); }
+LogItemPtr makeLogItem(LogItemEntity item) {
+    return std::make_shared<const LogItemEntity>(item);
+}
 
 }  // namespace pellomar

@@ -12,7 +12,7 @@ namespace pellomar {
 // The request parameters of a record: a decoded JSON object, or the one shared
 // empty object.
 class ParamsRef {
-public:
+  public:
     ParamsRef() = default;
     ParamsRef(const json::object* object) : m_object(object) {}  // NOLINT: implicit on purpose
     const json::object& get() const { return m_object ? *m_object : emptyJsonObject(); }
@@ -20,7 +20,7 @@ public:
     const json::object& operator*() const { return get(); }
     bool isShared() const { return m_object == nullptr; }
 
-private:
+  private:
     const json::object* m_object = nullptr;
 };
 

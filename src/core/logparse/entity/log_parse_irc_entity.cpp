@@ -5,8 +5,8 @@
 namespace pellomar {
 
 std::string LogParseIrcEntity::toString() const {
-    return "interactId====" + interactId + " pub====" + (pub ? "true" : "false") + " startTimeString=" + startTimeString +
-           " endTimeString=" + endTimeString;
+    return "interactId====" + interactId + " pub====" + (pub ? "true" : "false") +
+           " startTimeString=" + startTimeString + " endTimeString=" + endTimeString;
 }
 
 std::uint32_t LogParseIrcEntity::getInterColor(std::string_view kind) {
@@ -19,12 +19,14 @@ std::uint32_t LogParseIrcEntity::getInterColor(std::string_view kind) {
     };
     // The first rule that applies wins.
     static constexpr Rule rules[] = {
-        {false, "未来课件", blue},   {false, "投票", yellow},     {false, "大题互动", blue},   {false, "自传互动题", blue},
-        {true, "红包", red},         {false, "卡牌", red},        {false, "宝箱", red},        {false, "切流", orange},
-        {false, "闪光时刻", green},  {false, "朗读时刻", green},  {false, "辩论会", purple},   {false, "辩论赛", purple},
-        {false, "顺次发言", purple}, {false, "轮流发言", purple}, {false, "一起读书", purple}, {false, "一起阅读", purple},
-        {false, "举手发言", grey},   {false, "单人上台", grey},   {false, "点名发言", grey},   {false, "同时发言", grey},
-        {true, "语音发言", purple},  {false, "视频连麦", grey},   {false, "语音连麦", grey},   {false, "快问快答", grey},
+        {false, "未来课件", blue},   {false, "投票", yellow},     {false, "大题互动", blue},
+        {false, "自传互动题", blue}, {true, "红包", red},         {false, "卡牌", red},
+        {false, "宝箱", red},        {false, "切流", orange},     {false, "闪光时刻", green},
+        {false, "朗读时刻", green},  {false, "辩论会", purple},   {false, "辩论赛", purple},
+        {false, "顺次发言", purple}, {false, "轮流发言", purple}, {false, "一起读书", purple},
+        {false, "一起阅读", purple}, {false, "举手发言", grey},   {false, "单人上台", grey},
+        {false, "点名发言", grey},   {false, "同时发言", grey},   {true, "语音发言", purple},
+        {false, "视频连麦", grey},   {false, "语音连麦", grey},   {false, "快问快答", grey},
     };
     for (const Rule& r : rules) {
         bool applies = r.contains ? kind.find(r.text) != std::string_view::npos : kind == r.text;

@@ -10,13 +10,13 @@ namespace pellomar {
 // A plain observable object: listeners are called, in the order they were
 // added, when the owner notifies. A listener may remove itself while called.
 class Observable {
-public:
+  public:
     using ListenerId = std::uint64_t;
 
     // A listener tied to its owner's lifetime: removed when the subscription
     // is destroyed or reset. The observable must outlive it.
     class Subscription {
-    public:
+      public:
         Subscription() = default;
         Subscription(Observable& observable, std::function<void()> listener)
             : m_observable(&observable), m_id(observable.addListener(std::move(listener))) {}
@@ -41,7 +41,7 @@ public:
         }
         bool active() const { return m_observable != nullptr; }
 
-    private:
+      private:
         Observable* m_observable = nullptr;
         ListenerId m_id = 0;
     };
@@ -84,7 +84,7 @@ public:
         return n;
     }
 
-private:
+  private:
     std::vector<std::pair<ListenerId, std::function<void()>>> m_listeners;
     ListenerId m_nextId = 0;
     int m_notifyDepth = 0;

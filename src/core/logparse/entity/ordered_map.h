@@ -25,7 +25,7 @@ using StringMap = std::unordered_map<std::string, V, StringHash, StringEqual>;
 // while the map grows (a deque holds them), so a decoder may keep pointers.
 template <class V>
 class OrderedMap {
-public:
+  public:
     using Entry = std::pair<std::string, V>;
 
     V* find(std::string_view key) {
@@ -58,7 +58,7 @@ public:
     auto begin() const { return m_entries.begin(); }
     auto end() const { return m_entries.end(); }
 
-private:
+  private:
     std::deque<Entry> m_entries;
     StringMap<std::size_t> m_index;
 };

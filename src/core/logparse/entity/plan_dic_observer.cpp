@@ -81,9 +81,12 @@ StoreMember storeMember(ClientApp app, LogPlatform platform) {
 
 ClientApp clientAppOf(LogParsePlanObserverAppType type) {
     switch (type) {
-        case LogParsePlanObserverAppType::logParsePlanObserverAppTypeSl: return ClientApp::SL;
-        case LogParsePlanObserverAppType::logParsePlanObserverAppTypeBk: return ClientApp::BK;
-        default: return ClientApp::DV;
+        case LogParsePlanObserverAppType::logParsePlanObserverAppTypeSl:
+            return ClientApp::SL;
+        case LogParsePlanObserverAppType::logParsePlanObserverAppTypeBk:
+            return ClientApp::BK;
+        default:
+            return ClientApp::DV;
     }
 }
 

@@ -34,11 +34,13 @@ enum class TipStatus {
     message = 2,  // a final message in tipString ("未查询到相关日志", a failure)
 };
 // The number the command line prints for a status.
-constexpr int toInt(TipStatus status) { return static_cast<int>(status); }
+constexpr int toInt(TipStatus status) {
+    return static_cast<int>(status);
+}
 
 // The result store of one client app on one platform.
 class PlanDicObserver : public Observable {
-public:
+  public:
     bool parseStarted = false;
     TipStatus tipStatus = TipStatus::prompt;
     bool isParsing = false;
@@ -102,16 +104,21 @@ public:
     LogItemArr getHeartArr(const std::string& planId);
 };
 
-enum class LogParsePlanObserverAppType { logParsePlanObserverAppTypeDv, logParsePlanObserverAppTypeSl, logParsePlanObserverAppTypeBk };
+enum class LogParsePlanObserverAppType {
+    logParsePlanObserverAppTypeDv,
+    logParsePlanObserverAppTypeSl,
+    logParsePlanObserverAppTypeBk
+};
 
 std::string_view toString(LogParsePlanObserverAppType type);
 
 // Holds the six stores and the client app selected in the rail.
 class LogParsePlanObserver : public Observable {
-public:
+  public:
     LogParsePlanObserver();
 
-    LogParsePlanObserverAppType logParsePlanAppType = LogParsePlanObserverAppType::logParsePlanObserverAppTypeDv;
+    LogParsePlanObserverAppType logParsePlanAppType =
+        LogParsePlanObserverAppType::logParsePlanObserverAppTypeDv;
     PlanDicObserver planDicObserverIOS;
     PlanDicObserver planDicObserverAndriod;
     PlanDicObserver planDicObserverIOSSl;

@@ -34,18 +34,27 @@ std::string_view lenientString(Value map, std::string_view key, RecordContext& c
 }
 
 // The text of a lenient map member without keeping it (for nested JSON texts).
-std::string lenientStringValue(Value map, std::string_view key) { return fastjson::lenientText(map.find(key)); }
+std::string lenientStringValue(Value map, std::string_view key) {
+    return fastjson::lenientText(map.find(key));
+}
 
 std::int64_t lenientInt(Value v) {
     if (v.isNothing()) return 0;
     switch (v.kind()) {
-        case Kind::Int: return v.int64();
-        case Kind::UInt: return realToInt(static_cast<double>(v.uint64()));
-        case Kind::Real: return realToInt(v.real());
-        case Kind::True: return 1;
-        case Kind::False: return 0;
-        case Kind::String: return textToInt(v.escaped() ? std::string_view(v.text()) : v.raw());
-        default: return 0;
+        case Kind::Int:
+            return v.int64();
+        case Kind::UInt:
+            return realToInt(static_cast<double>(v.uint64()));
+        case Kind::Real:
+            return realToInt(v.real());
+        case Kind::True:
+            return 1;
+        case Kind::False:
+            return 0;
+        case Kind::String:
+            return textToInt(v.escaped() ? std::string_view(v.text()) : v.raw());
+        default:
+            return 0;
     }
 }
 
@@ -134,7 +143,9 @@ LogItemEntity LogNetworkParser::parseAndroidLogWithInfo(Value entry, RecordConte
     if (!t_nested.parse(headerText)) badAndroidJson(std::string(t_nested.error()) + ": " + headerText);
 
     // Parameters: "rq_param" first, then "rq_param_json"; must be an object.
-    const char* paramKey = data.contains("rq_param") ? "rq_param" : data.contains("rq_param_json") ? "rq_param_json" : nullptr;
+    const char* paramKey = data.contains("rq_param")        ? "rq_param"
+                           : data.contains("rq_param_json") ? "rq_param_json"
+                                                            : nullptr;
     std::string paramText;
     Value params;
     if (paramKey != nullptr) {
@@ -181,8 +192,11 @@ LogItemEntity LogNetworkParser::parseAndroidLogWithInfo(Value entry, RecordConte
             if (r.count() == 0) debugLog("Android json数据有问题");
             break;
         case Kind::Array:
-        case Kind::String: debugLog("Android json数据有问题"); break;
-        default: throw EntryFailure("the response is not a map");
+        case Kind::String:
+            debugLog("Android json数据有问题");
+            break;
+        default:
+            throw EntryFailure("the response is not a map");
     }
     // The response text is the tail of the attachment: no second copy.
     item.response = attachment.substr(responseOffset);
@@ -268,9 +282,11 @@ LogItemEntity LogLiveCircleParser::parseIOSLogWithInfo(Value entry, RecordContex
             fastjson::appendDisplayText(arrayForm, attachment);
             form = arrayForm;
         }
-        if (endsWith(event, kStateChanged) && endsWith(form, "UIApplicationDidEnterBackgroundNotification)")) {
+        if (endsWith(event, kStateChanged) &&
+            endsWith(form, "UIApplicationDidEnterBackgroundNotification)")) {
             item.attachment = "退到后台";
-        } else if (endsWith(event, kStateChanged) && endsWith(form, "UIApplicationWillEnterForegroundNotification)")) {
+        } else if (endsWith(event, kStateChanged) &&
+                   endsWith(form, "UIApplicationWillEnterForegroundNotification)")) {
             item.attachment = "进入前台";
         } else {
             if (!attachment.isString()) wrongKind("attachment", "a text");
@@ -290,24 +306,33 @@ ParserKind parserKindOf(std::string_view name) {
 
 LogItemEntity LogParserAndroid::parseLogWithInfo(Value entry, ParserKind kind, RecordContext& ctx) {
     switch (kind) {
-        case ParserKind::Network: return LogNetworkParser::parseAndroidLogWithInfo(entry, ctx);
-        case ParserKind::General: return LogGeneralParser::parseAndroidLogWithInfo(entry, ctx);
-        case ParserKind::LiveCircle: return LogLiveCircleParser::parseAndroidLogWithInfo(entry, ctx);
-        case ParserKind::Unknown: break;
+        case ParserKind::Network:
+            return LogNetworkParser::parseAndroidLogWithInfo(entry, ctx);
+        case ParserKind::General:
+            return LogGeneralParser::parseAndroidLogWithInfo(entry, ctx);
+        case ParserKind::LiveCircle:
+            return LogLiveCircleParser::parseAndroidLogWithInfo(entry, ctx);
+        case ParserKind::Unknown:
+            break;
     }
     return LogItemEntity{};
 }
 
-LogItemEntity LogParserAndroid::parseLogWithInfo(Value entry, std::string_view parserName, RecordContext& ctx) {
+LogItemEntity LogParserAndroid::parseLogWithInfo(Value entry, std::string_view parserName,
+                                                 RecordContext& ctx) {
     return parseLogWithInfo(entry, parserKindOf(parserName), ctx);
 }
 
 LogItemEntity parseIOSLogWithInfo(Value entry, ParserKind kind, RecordContext& ctx) {
     switch (kind) {
-        case ParserKind::Network: return LogNetworkParser::parseIOSLogWithInfo(entry, ctx);
-        case ParserKind::General: return LogGeneralParser::parseIOSLogWithInfo(entry, ctx);
-        case ParserKind::LiveCircle: return LogLiveCircleParser::parseIOSLogWithInfo(entry, ctx);
-        case ParserKind::Unknown: break;
+        case ParserKind::Network:
+            return LogNetworkParser::parseIOSLogWithInfo(entry, ctx);
+        case ParserKind::General:
+            return LogGeneralParser::parseIOSLogWithInfo(entry, ctx);
+        case ParserKind::LiveCircle:
+            return LogLiveCircleParser::parseIOSLogWithInfo(entry, ctx);
+        case ParserKind::Unknown:
+            break;
     }
     return LogItemEntity{};
 }

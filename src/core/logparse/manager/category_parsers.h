@@ -30,7 +30,8 @@ enum class ParserKind { Network, General, LiveCircle, Unknown };
 ParserKind parserKindOf(std::string_view parserName);
 
 struct LogParserAndroid {
-    static LogItemEntity parseLogWithInfo(fastjson::Value entry, std::string_view parserName, RecordContext& ctx);
+    static LogItemEntity parseLogWithInfo(fastjson::Value entry, std::string_view parserName,
+                                          RecordContext& ctx);
     static LogItemEntity parseLogWithInfo(fastjson::Value entry, ParserKind kind, RecordContext& ctx);
 };
 

@@ -166,6 +166,8 @@ std::string_view DeviceInfo::getIOSDeviceName(std::string_view identifier) {
     return identifier;
 }
 
-std::size_t DeviceInfo::knownIdentifierCount() { return std::size(kModels); }
+std::size_t DeviceInfo::knownIdentifierCount() {
+    return std::size(kModels);
+}
 
 }  // namespace pellomar

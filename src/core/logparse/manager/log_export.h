@@ -16,7 +16,7 @@
 namespace pellomar {
 
 class ExportPlatform {
-public:
+  public:
     virtual ~ExportPlatform() = default;
 
     // The folder exports go to, or an error text.
@@ -38,13 +38,14 @@ public:
     // there was no reply) and an error text.
     using Progress = std::function<void(std::int64_t received, std::int64_t total)>;
     using DownloadDone = std::function<void(int status, std::string error)>;
-    virtual void download(const std::string& url, const std::string& path, Progress progress, DownloadDone done) = 0;
+    virtual void download(const std::string& url, const std::string& path, Progress progress,
+                          DownloadDone done) = 0;
 };
 
 // Exports into a fixed folder without opening anything (the command line,
 // tests); downloads are not offered.
 class DirectoryExportPlatform : public ExportPlatform {
-public:
+  public:
     explicit DirectoryExportPlatform(std::string folder) : m_folder(std::move(folder)) {}
     void desktopFolder(FolderDone done) override { done(m_folder, {}); }
     void openFolder(const std::string&, std::function<void()> done) override { done(); }
@@ -52,7 +53,7 @@ public:
         done(0, "downloads are not available here");
     }
 
-private:
+  private:
     std::string m_folder;
 };
 
@@ -68,8 +69,8 @@ std::string archiveNameOf(std::string_view url);
 // The whole-log export of one store: D/U/S/F per session and folder, and
 // D/U/全量日志. Sorts each folder of the store by time. Calls exactly one of
 // onDone (after the folder was opened) and onFailure (with the reason).
-void writeLogFile(ExportPlatform& platform, PlanDicObserver& store, const std::string& userId, SharedText text,
-                  std::function<void()> onDone, std::function<void(std::string)> onFailure);
+void writeLogFile(ExportPlatform& platform, PlanDicObserver& store, const std::string& userId,
+                  SharedText text, std::function<void()> onDone, std::function<void(std::string)> onFailure);
 
 // The RTC archive into D/U/RTC日志/N, through a temporary file that is renamed
 // on success. onSuccess is called twice (saved, folder opened); onFailure once.

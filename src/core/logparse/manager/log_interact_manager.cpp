@@ -17,7 +17,9 @@ std::string cleanId(std::string_view piece) {
     return id;
 }
 
-std::string_view beforeComma(std::string_view s) { return s.substr(0, s.find(',')); }
+std::string_view beforeComma(std::string_view s) {
+    return s.substr(0, s.find(','));
+}
 
 // The second piece of the attachment split at every idKey. An empty key
 // splits between characters, so the piece is the second character.
@@ -25,10 +27,12 @@ std::optional<std::string> idBySplitting(std::string_view attachment, std::strin
     if (idKey.empty()) {
         if (attachment.empty()) return std::nullopt;
         std::size_t first = 1;
-        while (first < attachment.size() && (static_cast<unsigned char>(attachment[first]) & 0xC0) == 0x80) ++first;
+        while (first < attachment.size() && (static_cast<unsigned char>(attachment[first]) & 0xC0) == 0x80)
+            ++first;
         if (first >= attachment.size()) return std::nullopt;
         std::size_t second = first + 1;
-        while (second < attachment.size() && (static_cast<unsigned char>(attachment[second]) & 0xC0) == 0x80) ++second;
+        while (second < attachment.size() && (static_cast<unsigned char>(attachment[second]) & 0xC0) == 0x80)
+            ++second;
         return cleanId(beforeComma(attachment.substr(first, second - first)));
     }
     std::size_t at = attachment.find(idKey);
@@ -68,7 +72,8 @@ void group(const LogItemArr& records, std::string_view idKey, std::string_view b
                 if (rule == IdRule::Split) {
                     if (auto id = idBySplitting(attachment, idKey)) currentId = *id;
                 } else {
-                    currentId = cleanId(beforeComma(attachment.substr(attachment.find(idKey) + idKey.size())));
+                    currentId =
+                        cleanId(beforeComma(attachment.substr(attachment.find(idKey) + idKey.size())));
                 }
             }
         }
@@ -80,7 +85,8 @@ void group(const LogItemArr& records, std::string_view idKey, std::string_view b
 
 }  // namespace
 
-void LogInteractManager::getDetailArr(const LogItemArr& records, std::string_view idKey, std::string_view beginKey) {
+void LogInteractManager::getDetailArr(const LogItemArr& records, std::string_view idKey,
+                                      std::string_view beginKey) {
     OrderedMap<LogItemArr> groups;
     group(records, idKey, beginKey, IdRule::Split, false, debugEnabled() ? &groups : nullptr);
     if (debugEnabled()) debugLog({"Detail数组=====", groupsText(groups)});
@@ -116,7 +122,9 @@ bool isUnreservedUrlChar(unsigned char c) {
     return isAsciiAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
-bool isAsciiAlnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiAlnum(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 std::string percentEncode(std::string_view text, bool (*keep)(unsigned char)) {
     static const char* hex = "0123456789ABCDEF";
@@ -134,20 +142,27 @@ std::string percentEncode(std::string_view text, bool (*keep)(unsigned char)) {
     return out;
 }
 
-std::string liveMonitorUrl(std::string_view monitorSite) { return std::string(monitorSite) + "/#/livemonitor"; }
+std::string liveMonitorUrl(std::string_view monitorSite) {
+    return std::string(monitorSite) + "/#/livemonitor";
+}
 
 std::string logSearchUrl(std::string_view site, std::string_view userId) {
     const std::string user = percentEncode(userId, isAsciiAlnum);
     return std::string(site) +
-           "/app/kibana#/discover?_g=(refreshInterval:(pause:!t,value:0),time:(from:now%2Fw,mode:quick,to:now%2Fw))&_a=(columns:!(pridata.uid,pri,pridata.audio_clock,pridata.avgFps,pridata.afps),filters:!((" +
+           "/app/kibana#/"
+           "discover?_g=(refreshInterval:(pause:!t,value:0),time:(from:now%2Fw,mode:quick,to:now%2Fw))&_a=("
+           "columns:!(pridata.uid,pri,pridata.audio_clock,pridata.avgFps,pridata.afps),filters:!((" +
            user +
-           ":(store:appState),meta:(alias:!n,disabled:!f,index:'35f57e20-c003-11ee-bd1d-1d7b149c35f2',key:pridata.uid,negate:!f,params:(query:$,type:phrase),type:phrase,value:" +
+           ":(store:appState),meta:(alias:!n,disabled:!f,index:'35f57e20-c003-11ee-bd1d-1d7b149c35f2',key:"
+           "pridata.uid,negate:!f,params:(query:$,type:phrase),type:phrase,value:" +
            user + "),query:(match:(pridata.uid:(query:" + user +
-           ",type:phrase))))),index:'35f57e20-c003-11ee-bd1d-1d7b149c35f2',interval:auto,query:(language:lucene,query:),sort:!(@timestamp,desc))";
+           ",type:phrase))))),index:'35f57e20-c003-11ee-bd1d-1d7b149c35f2',interval:auto,query:(language:"
+           "lucene,query:),sort:!(@timestamp,desc))";
 }
 
 std::string learningReportUrl(std::string_view site, std::string_view userId, std::string_view planId) {
-    return std::string(site) + "/watcher/tools/task/index?stuId=" + percentEncode(userId, isUnreservedUrlChar) +
+    return std::string(site) +
+           "/watcher/tools/task/index?stuId=" + percentEncode(userId, isUnreservedUrlChar) +
            "&planId=" + percentEncode(planId, isUnreservedUrlChar) + "&clickTab=4&templateId=0";
 }
 

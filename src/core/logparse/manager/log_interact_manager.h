@@ -12,7 +12,7 @@ namespace pellomar {
 // is `beginKey` starts a new interaction, its ID read from the attachment
 // after `idKey`.
 class LogInteractManager {
-public:
+  public:
     void getDetailArr(const LogItemArr& records, std::string_view idKey, std::string_view beginKey);
     // The same walk for the folders that also log the end of an interaction:
     // a group is kept only under a known ID (the last one always).

@@ -23,9 +23,12 @@ constexpr std::string_view kNetworkEvent = "debug_http_response_log_v1";
 
 std::string_view appName(ClientApp app) {
     switch (app) {
-        case ClientApp::DV: return "Dorvane";
-        case ClientApp::SL: return "Strell";
-        case ClientApp::BK: return "Belisk";
+        case ClientApp::DV:
+            return "Dorvane";
+        case ClientApp::SL:
+            return "Strell";
+        case ClientApp::BK:
+            return "Belisk";
     }
     return {};
 }
@@ -63,8 +66,9 @@ struct AppState {
 };
 
 class PassContext {
-public:
-    PassContext(LogPlatform platform, PlatformDecodeResult& result, std::string_view userId, AppSelection selection)
+  public:
+    PassContext(LogPlatform platform, PlatformDecodeResult& result, std::string_view userId,
+                AppSelection selection)
         : m_result(result), m_userId(userId), m_ctx(*result.storage) {
         for (ClientApp app : kClientApps) {
             auto i = static_cast<std::size_t>(app);
@@ -78,7 +82,7 @@ public:
     void runAndroid(std::string_view text);
     void runIOS(std::string_view text);
 
-private:
+  private:
     AppState* stateFor(ClientApp app) {
         auto i = static_cast<std::size_t>(app);
         return m_result.apps[i].enabled ? &m_states[i] : nullptr;
@@ -105,7 +109,8 @@ private:
     // Parser and folder of a label; unknown labels go to the general parser and "other".
     Route routeOf(const LogParseConfigInfo& config, std::string_view label);
     // The device line of the current entry (m_deviceName, m_sysVersion, m_version), kept when it changed.
-    void addDeviceLine(AppState& st, std::int64_t clits, std::string_view systemName, std::string_view userid);
+    void addDeviceLine(AppState& st, std::int64_t clits, std::string_view systemName,
+                       std::string_view userid);
     // Files the record under its session ("other" when it has none) and notes the session's device.
     void fileInSession(AppState& st, LogItemEntity& item, std::string sessionId, std::string_view folder,
                        std::string_view systemName, std::string_view appVersion);
@@ -163,8 +168,9 @@ void PassContext::addDeviceLine(AppState& st, std::int64_t clits, std::string_vi
     st.lastDeviceLine = m_deviceLine;
 }
 
-void PassContext::fileInSession(AppState& st, LogItemEntity& item, std::string sessionId, std::string_view folder,
-                                std::string_view systemName, std::string_view appVersion) {
+void PassContext::fileInSession(AppState& st, LogItemEntity& item, std::string sessionId,
+                                std::string_view folder, std::string_view systemName,
+                                std::string_view appVersion) {
     if (sessionId.empty()) {
         sessionId = kOtherPlan;
     } else {
@@ -182,7 +188,8 @@ void PassContext::fileInSession(AppState& st, LogItemEntity& item, std::string s
     file(st, item, sessionId, folder);
 }
 
-void PassContext::file(AppState& st, LogItemEntity& item, std::string_view sessionId, std::string_view folder) {
+void PassContext::file(AppState& st, LogItemEntity& item, std::string_view sessionId,
+                       std::string_view folder) {
     item.folderName = folder;
     if (st.lastFolders == nullptr || st.lastSession != sessionId) {
         st.lastFolders = &st.out->planDic[sessionId];
@@ -202,7 +209,9 @@ void PassContext::file(AppState& st, LogItemEntity& item, std::string_view sessi
 
 // ---------------------------------------------------------------- Android
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The key text "s_l" + digits + "": at position i (which holds the quote)?
 std::size_t keyLengthAt(std::string_view line, std::size_t i) {
@@ -213,7 +222,8 @@ std::size_t keyLengthAt(std::string_view line, std::size_t i) {
         ++j;
         ++digits;
     }
-    if (digits == 0 || j + 1 >= line.size() + 0 || line[j] != '"' || j + 1 >= line.size() || line[j + 1] != ':')
+    if (digits == 0 || j + 1 >= line.size() + 0 || line[j] != '"' || j + 1 >= line.size() ||
+        line[j + 1] != ':')
         return 0;
     return j + 2 - i;
 }
@@ -286,7 +296,8 @@ void PassContext::runAndroid(std::string_view text) {
     std::vector<std::string_view> parts;
     while (true) {
         std::size_t nl = text.find('\n', lineStart);
-        std::string_view line = text.substr(lineStart, nl == std::string_view::npos ? std::string_view::npos : nl - lineStart);
+        std::string_view line =
+            text.substr(lineStart, nl == std::string_view::npos ? std::string_view::npos : nl - lineStart);
         parts = splitAndroidLine(line);
         for (std::string_view part : parts) {
             if (part == "{") continue;
@@ -310,7 +321,7 @@ void PassContext::runAndroid(std::string_view text) {
             std::string appidDecoded;
             if (appid.isString() && appid.escaped()) appidText = appidDecoded = appid.text();
             if (appidText.empty()) continue;
-            ClientApp app = appidText == "1305801" ? ClientApp::DV
+            ClientApp app = appidText == "1305801"   ? ClientApp::DV
                             : appidText == "1005538" ? ClientApp::SL
                                                      : ClientApp::BK;
             AppState* st = stateFor(app);
@@ -318,7 +329,8 @@ void PassContext::runAndroid(std::string_view text) {
             std::string useridDecoded;
             std::string_view useridText;
             if (userid.isString()) {
-                useridText = userid.escaped() ? std::string_view(useridDecoded = userid.text()) : userid.raw();
+                useridText =
+                    userid.escaped() ? std::string_view(useridDecoded = userid.text()) : userid.raw();
             }
             if (!st->acceptsUser(useridText, m_userId)) continue;
             st->out->matched = true;
@@ -388,7 +400,8 @@ void PassContext::runIOS(std::string_view text) {
     std::size_t lineStart = 0;
     while (true) {
         std::size_t nl = text.find('\n', lineStart);
-        std::string_view line = text.substr(lineStart, nl == std::string_view::npos ? std::string_view::npos : nl - lineStart);
+        std::string_view line =
+            text.substr(lineStart, nl == std::string_view::npos ? std::string_view::npos : nl - lineStart);
         if (!line.empty() && m_doc.parse(line) && m_doc.root().isArray()) {
             m_ctx.setStableSource(true);
             m_doc.root().forEachElement([&](Value entry) {
@@ -403,7 +416,8 @@ void PassContext::runIOS(std::string_view text) {
                     return;
                 }
                 std::string clientDecoded;
-                std::string_view client = clientid.escaped() ? std::string_view(clientDecoded = clientid.text()) : clientid.raw();
+                std::string_view client =
+                    clientid.escaped() ? std::string_view(clientDecoded = clientid.text()) : clientid.raw();
                 if (client.empty()) return;
                 ClientApp app;
                 if (client == "quality") {
@@ -418,7 +432,8 @@ void PassContext::runIOS(std::string_view text) {
                 AppState* st = stateFor(app);
                 if (st == nullptr) return;
                 std::string userDecoded;
-                std::string_view user = userid.escaped() ? std::string_view(userDecoded = userid.text()) : userid.raw();
+                std::string_view user =
+                    userid.escaped() ? std::string_view(userDecoded = userid.text()) : userid.raw();
                 if (!st->acceptsUser(user, m_userId)) return;
                 st->out->matched = true;
                 try {
@@ -594,8 +609,8 @@ void applyDecodeResult(PlanDicObserver& store, PlatformDecodeResult& result, Cli
     store.markContentChanged();
 }
 
-void decodePlatformInto(LogPlatform platform, const SharedText& text, std::string_view userId, PlanDicObserver& dv,
-                        PlanDicObserver& sl, PlanDicObserver& bk) {
+void decodePlatformInto(LogPlatform platform, const SharedText& text, std::string_view userId,
+                        PlanDicObserver& dv, PlanDicObserver& sl, PlanDicObserver& bk) {
     PlanDicObserver* stores[3] = {&dv, &sl, &bk};
     for (auto* s : stores) s->isParsing = true;
     PlatformDecodeResult result = decodePlatform(platform, text, userId);

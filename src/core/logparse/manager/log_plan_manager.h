@@ -62,8 +62,8 @@ void applyDecodeResult(PlanDicObserver& store, PlatformDecodeResult& result, Cli
 
 // The three stores of a platform in one pass (DV, SL, BK order), isParsing
 // around it. Does not notify.
-void decodePlatformInto(LogPlatform platform, const SharedText& text, std::string_view userId, PlanDicObserver& dv,
-                        PlanDicObserver& sl, PlanDicObserver& bk);
+void decodePlatformInto(LogPlatform platform, const SharedText& text, std::string_view userId,
+                        PlanDicObserver& dv, PlanDicObserver& sl, PlanDicObserver& bk);
 
 // Session ID rule of the DV Android decoder.
 std::string tryParsePlanId(const json::object& data, std::string_view eventId);
@@ -75,7 +75,7 @@ std::vector<std::string_view> splitAndroidLine(std::string_view line);
 
 // The decoder object: one store, one requested user.
 class LogPlanManager {
-public:
+  public:
     LogPlanManager(PlanDicObserver& observer, std::string userId)
         : observer(&observer), userId(std::move(userId)) {}
 
@@ -94,12 +94,12 @@ public:
                       std::function<void(std::string)> onFailure) {
         pellomar::writeLogFile(platform, *observer, userId, text, std::move(onDone), std::move(onFailure));
     }
-    void downloadFile(ExportPlatform& platform, std::function<void()> onFailure, std::function<void()> onSuccess,
-                      const std::string& address) {
+    void downloadFile(ExportPlatform& platform, std::function<void()> onFailure,
+                      std::function<void()> onSuccess, const std::string& address) {
         pellomar::downloadFile(platform, userId, address, std::move(onFailure), std::move(onSuccess));
     }
 
-private:
+  private:
     void decodeOne(LogPlatform platform, ClientApp app, const SharedText& text);
 };
 

@@ -19,21 +19,25 @@ constexpr std::string_view kMetadataUrl = "/v1/student/playback/metadata/get";
 constexpr std::string_view kPlanEnterUrl = "/v1/student/classroom/plan/enter";
 constexpr std::string_view kPlaybackEnterUrl = "/v1/student/classroom/playback/enter";
 
-bool contains(std::string_view s, std::string_view piece) { return s.find(piece) != std::string_view::npos; }
+bool contains(std::string_view s, std::string_view piece) {
+    return s.find(piece) != std::string_view::npos;
+}
 
 std::optional<std::int64_t> decimalInteger(std::string_view text) {
     std::string_view digits = text;
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     std::int64_t v = 0;
     auto res = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (digits.empty() || res.ec != std::errc() || res.ptr != digits.data() + digits.size()) return std::nullopt;
+    if (digits.empty() || res.ec != std::errc() || res.ptr != digits.data() + digits.size())
+        return std::nullopt;
     return v;
 }
 
 // params["planId"] as a text equal to the session ID.
 bool textPlanIdIs(const LogItemEntity& r, std::string_view planId) {
     const json::value* v = r.params->if_contains("planId");
-    return v != nullptr && v->is_string() && std::string_view(v->get_string().data(), v->get_string().size()) == planId;
+    return v != nullptr && v->is_string() &&
+           std::string_view(v->get_string().data(), v->get_string().size()) == planId;
 }
 
 // params["planId"] as an integer equal to the session ID read as an integer.
@@ -63,7 +67,8 @@ const json::object* objectMember(const json::object& o, std::string_view key) {
 std::string textMember(const json::object* o, std::string_view key) {
     if (o == nullptr) return {};
     const json::value* v = o->if_contains(key);
-    return v != nullptr && v->is_string() ? std::string(v->get_string().data(), v->get_string().size()) : std::string();
+    return v != nullptr && v->is_string() ? std::string(v->get_string().data(), v->get_string().size())
+                                          : std::string();
 }
 
 struct Pattern {
@@ -73,9 +78,10 @@ struct Pattern {
 };
 
 constexpr Pattern kPatterns[] = {
-    {1, "三分屏", false},       {6, "半身", false},          {11, "半身3v3", true},        {15, "半身3v3录直播", true},
-    {22, "半身录播兜底", false}, {23, "三分屏录播兜底", false}, {35, "小班课", true},          {38, "素质4:3直播", true},
-    {39, "素质4:3录直播", true}, {40, "新录播", false},
+    {1, "三分屏", false},        {6, "半身", false},          {11, "半身3v3", true},
+    {15, "半身3v3录直播", true}, {22, "半身录播兜底", false}, {23, "三分屏录播兜底", false},
+    {35, "小班课", true},        {38, "素质4:3直播", true},   {39, "素质4:3录直播", true},
+    {40, "新录播", false},
 };
 
 // Seconds as a position in a recording: hours may pass 99 (125:03:09).
@@ -89,7 +95,8 @@ std::string positionText(std::int64_t seconds) {
 }  // namespace
 
 int PlanDicObserver::getHeartCount(const std::string& planId, std::string_view platform) {
-    if (auto it = planHeartDic.find(planId); it != planHeartDic.end()) return static_cast<int>(it->second.size());
+    if (auto it = planHeartDic.find(planId); it != planHeartDic.end())
+        return static_cast<int>(it->second.size());
 
     const FolderDic* session = planDic.find(planId);
     if (session != nullptr) {
@@ -184,7 +191,8 @@ std::vector<LogParseIrcEntity> PlanDicObserver::getCurMetadataArr(const std::str
                 entity.interactId = toString(id);
             } else if (const json::value* id2 = props->if_contains("interactId")) {
                 entity.interactId = toString(id2);
-            } else if (const json::value* rob = props->if_contains("isRob"); rob != nullptr && rob->is_bool()) {
+            } else if (const json::value* rob = props->if_contains("isRob");
+                       rob != nullptr && rob->is_bool()) {
                 entity.isRob = rob->get_bool();
             }
         }

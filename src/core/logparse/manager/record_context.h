@@ -17,17 +17,19 @@ namespace pellomar {
 
 // An entry that a parser or decoder cannot use; the decoder drops it.
 class EntryFailure : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Boost.JSON memory taken from the decode's arena; freed with it.
 class ArenaJsonResource : public boost::container::pmr::memory_resource {
-public:
+  public:
     explicit ArenaJsonResource(Arena& arena) : m_arena(arena) {}
 
-private:
-    void* do_allocate(std::size_t bytes, std::size_t align) override { return m_arena.allocate(bytes, align); }
+  private:
+    void* do_allocate(std::size_t bytes, std::size_t align) override {
+        return m_arena.allocate(bytes, align);
+    }
     void do_deallocate(void*, std::size_t, std::size_t) override {}
     bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
     Arena& m_arena;
@@ -42,7 +44,7 @@ struct DecodeStorage {
 };
 
 class RecordContext {
-public:
+  public:
     explicit RecordContext(DecodeStorage& storage) : m_storage(storage) {}
 
     // Set per entry: whether string spans of the current entry lie in the
@@ -65,7 +67,7 @@ public:
     json::storage_ptr jsonStorage() { return json::storage_ptr(&m_storage.jsonResource); }
     std::string& scratch() { return m_scratch; }
 
-private:
+  private:
     DecodeStorage& m_storage;
     bool m_stable = true;
     std::string m_scratch;

@@ -26,7 +26,7 @@ std::vector<std::string> splitAtCommas(std::string_view text) {
 }
 
 class ConfigError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -87,7 +87,7 @@ bool RegisterLogManager::registerConfigText(LogParseConfigInfo& info, std::strin
             }
             item->interactIdString = optionalText(obj, "InteractIdString");
 
-            const char* parser = item->folderName == kHttpFolder          ? kLogNetworkParser.data()
+            const char* parser = item->folderName == kHttpFolder        ? kLogNetworkParser.data()
                                  : item->folderName == kLifeCycleFolder ? kLogLiveCircleParser.data()
                                                                         : kLogGeneralParser.data();
             for (const std::string& label : item->labelString) {
@@ -118,7 +118,8 @@ void registerFrom(LogParseConfigInfo& info, const std::string& dir, const char* 
         return;
     }
     std::string_view builtin = builtinConfigFile(file);
-    if (builtin.empty()) throw std::runtime_error(std::string("Unable to load asset: \"assets/data/") + file + "\".");
+    if (builtin.empty())
+        throw std::runtime_error(std::string("Unable to load asset: \"assets/data/") + file + "\".");
     RegisterLogManager::registerConfigText(info, builtin);
 }
 }  // namespace
@@ -126,20 +127,33 @@ void registerFrom(LogParseConfigInfo& info, const std::string& dir, const char* 
 const LogParseConfigInfo& RegisterLogManager::configFor(ClientApp app, LogPlatform platform) const {
     if (platform == LogPlatform::iOS) {
         switch (app) {
-            case ClientApp::DV: return dvIOSConfig;
-            case ClientApp::SL: return slIOSConfig;
-            case ClientApp::BK: return bkIOSConfig;
+            case ClientApp::DV:
+                return dvIOSConfig;
+            case ClientApp::SL:
+                return slIOSConfig;
+            case ClientApp::BK:
+                return bkIOSConfig;
         }
     }
     // BK Android logs are labelled with the SL Android configuration.
     return app == ClientApp::DV ? dvAndroidConfig : slAndroidConfig;
 }
 
-void RegisterLogManager::registerDVIOS(const std::string& dir) { registerFrom(dvIOSConfig, dir, kDvIOSFile); }
-void RegisterLogManager::registerDVAndriod(const std::string& dir) { registerFrom(dvAndroidConfig, dir, kDvAndroidFile); }
-void RegisterLogManager::registerSLIOS(const std::string& dir) { registerFrom(slIOSConfig, dir, kSlIOSFile); }
-void RegisterLogManager::registerSLAndriod(const std::string& dir) { registerFrom(slAndroidConfig, dir, kSlAndroidFile); }
-void RegisterLogManager::registerBKIOS(const std::string& dir) { registerFrom(bkIOSConfig, dir, kBkIOSFile); }
+void RegisterLogManager::registerDVIOS(const std::string& dir) {
+    registerFrom(dvIOSConfig, dir, kDvIOSFile);
+}
+void RegisterLogManager::registerDVAndriod(const std::string& dir) {
+    registerFrom(dvAndroidConfig, dir, kDvAndroidFile);
+}
+void RegisterLogManager::registerSLIOS(const std::string& dir) {
+    registerFrom(slIOSConfig, dir, kSlIOSFile);
+}
+void RegisterLogManager::registerSLAndriod(const std::string& dir) {
+    registerFrom(slAndroidConfig, dir, kSlAndroidFile);
+}
+void RegisterLogManager::registerBKIOS(const std::string& dir) {
+    registerFrom(bkIOSConfig, dir, kBkIOSFile);
+}
 
 void RegisterLogManager::registerAll(const std::string& dir) {
     registerDVIOS(dir);
@@ -150,7 +164,8 @@ void RegisterLogManager::registerAll(const std::string& dir) {
 }
 
 void RegisterLogManager::clear() {
-    for (LogParseConfigInfo* c : {&dvIOSConfig, &dvAndroidConfig, &slIOSConfig, &slAndroidConfig, &bkIOSConfig}) {
+    for (LogParseConfigInfo* c :
+         {&dvIOSConfig, &dvAndroidConfig, &slIOSConfig, &slAndroidConfig, &bkIOSConfig}) {
         c->labelToFolder.clear();
         c->labelToParser.clear();
         c->categoryToItem.clear();

@@ -18,7 +18,7 @@ inline constexpr std::string_view kLifeCycleFolder = "直播控制器生命周�
 // start-up and only read afterwards. The configuration objects are never
 // replaced, so references taken early see what is loaded later.
 class RegisterLogManager {
-public:
+  public:
     static RegisterLogManager& registerManager();
 
     LogParseConfigInfo dvIOSConfig;
@@ -59,7 +59,7 @@ public:
     static constexpr const char* kSlAndroidFile = "android_sl_log_config.json";
     static constexpr const char* kBkIOSFile = "ios_bk_log_config.json";
 
-private:
+  private:
     RegisterLogManager() = default;
 };
 
