@@ -59,8 +59,15 @@ int main(int argc, char** argv) {
     AppStartBloc appStartBloc(AppStartRepository([] { return SpStorage::instance().initSp(); },
                                                  parser.value(configDirOption).toStdString()));
 
+    // The session lists' outside pages open on the sites of the settings.
+    PlanListServices planListServices;
+    planListServices.monitorSite = settings.monitorSite();
+    planListServices.logSearchSite = settings.logSearchSite();
+    planListServices.reportSite = settings.reportSite();
     Quorvane root(appConfigBloc, appStartBloc, userInputBloc,
-                  {.userId = parser.value(userOption), .date = parser.value(dateOption)});
+                  {.userId = parser.value(userOption),
+                   .date = parser.value(dateOption),
+                   .planListServices = planListServices});
     WindowsAdapter::setSize(&root);
     root.show();
     root.activateWindow();

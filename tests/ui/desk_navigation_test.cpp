@@ -24,7 +24,6 @@
 #include "ui/navigation/unit_rail_navigation.h"
 #include "ui/navigation/user_input_view.h"
 #include "ui/navigation/window_buttons.h"
-#include "ui/panels/desk_plan_status_page.h"
 #include "ui/settings/setting_page.h"
 #include "ui/settings/settings_common.h"
 #include "ui/theme/theme.h"
@@ -129,8 +128,7 @@ class DeskNavigationTest : public QObject {
     void windowButtons();
     void dragStripMovesAndIgnoresDoubleClick();
     void windowCentredAndSized();
-    void statusPage_data();
-    void statusPage();
+    void escapePopsPushedPages();
 };
 
 void DeskNavigationTest::routerReplacesPushesAndPops() {
@@ -488,47 +486,17 @@ void DeskNavigationTest::windowCentredAndSized() {
     QVERIFY(window.height() >= 690);
 }
 
-void DeskNavigationTest::statusPage_data() {
-    QTest::addColumn<int>("request");  // 0 none, 1 started, 2 refused
-    QTest::addColumn<int>("iosTip");
-    QTest::addColumn<QString>("iosTipString");
-    QTest::addColumn<bool>("androidStarted");
-    QTest::addColumn<QString>("headline");
-    QTest::addColumn<QStringList>("tabs");
-    QTest::newRow("before any request") << 0 << -1 << "" << false << kInputPrompt << QStringList{};
-    QTest::newRow("refused input") << 2 << -1 << "" << false << "用户ID和日期不能为空" << QStringList{};
-    QTest::newRow("loading") << 1 << 0 << "" << false << "加载中" << QStringList{};
-    QTest::newRow("list failed") << 1 << 2 << "未查询到相关日志" << false << "未查询到相关日志"
-                                 << QStringList{};
-    QTest::newRow("Android only") << 1 << 2 << "未查询到相关日志" << true << "解析完成"
-                                  << QStringList{"Android"};
-    QTest::newRow("iOS still loading, Android message") << 1 << 0 << "" << false << "加载中" << QStringList{};
-}
-
-void DeskNavigationTest::statusPage() {
-    QFETCH(int, request);
-    QFETCH(int, iosTip);
-    QFETCH(QString, iosTipString);
-    QFETCH(bool, androidStarted);
-    QFETCH(QString, headline);
-    QFETCH(QStringList, tabs);
-    LogParsePlanObserver holder;
-    IdleRepository repository;
-    UserInputBloc bloc(holder, repository);
-    DeskPlanStatusPage page(bloc, ClientApp::DV);
-    const int before = page.rebuildCount();
-    if (request == 1) bloc.add(InputParsePressEvent{"20231234", "20240315"});
-    if (request == 2) bloc.add(InputParseErrorEvent{"用户ID和日期不能为空"});
-    holder.planDicObserverIOS.tipStatus = static_cast<TipStatus>(iosTip);
-    holder.planDicObserverIOS.tipString = iosTipString.toStdString();
-    holder.planDicObserverAndriod.parseStarted = androidStarted;
-    holder.planDicObserverAndriod.tipStatus = androidStarted ? TipStatus::results : TipStatus::message;
-    holder.planDicObserverAndriod.tipString = "加载失败 请重试";
-    holder.planDicObserverIOS.notifyListeners();
-    QVERIFY(page.rebuildCount() > before);
-    QCOMPARE(page.status().headline, headline);
-    QCOMPARE(page.status().tabs, tabs);
-    QCOMPARE(page.status().platformLines.size(), 2);
+// Esc leaves a pushed page, as its back control does, and does nothing on
+// the bottom page.
+void DeskNavigationTest::escapePopsPushedPages() {
+    Desk desk;
+    QVERIFY(QTest::qWaitForWindowExposed(&desk.root));
+    desk.rail()->state().onAction(ActionType::settings);
+    QCOMPARE(desk.root.router().shellStack(), (std::vector<QString>{"/log_parse_dv", "/settings"}));
+    QTest::keyClick(desk.root.frame(), Qt::Key_Escape);
+    QCOMPARE(desk.root.router().shellStack(), std::vector<QString>{"/log_parse_dv"});
+    QTest::keyClick(desk.root.frame(), Qt::Key_Escape);
+    QCOMPARE(desk.root.router().shellStack(), std::vector<QString>{"/log_parse_dv"});
 }
 
 QTEST_MAIN(DeskNavigationTest)

@@ -196,9 +196,8 @@ void DeskAppTopBar::selectTab(int index) {
 }
 
 void DeskAppTopBar::applyTheme() {
-    const bool dark = ThemeController::instance().isDark();
     setStyleSheet(QStringLiteral("#deskAppTopBar { background: %1; }")
-                      .arg(dark ? QColor::fromRgba(0xFF2C3036).name() : QStringLiteral("white")));
+                      .arg(ThemeController::instance().theme().barBackground.name()));
     m_strip->update();
 }
 

@@ -107,7 +107,7 @@ void DeskNavigationRail::redraw() {
 
 void DeskNavigationRail::applyTheme() {
     const Theme& theme = ThemeController::instance().theme();
-    const QColor background = theme.dark ? QColor::fromRgba(0xFF2C3036) : QColor(Qt::white);
+    const QColor background = theme.barBackground;
     setStyleSheet(
         QStringLiteral(
             "#deskNavigationRail { background: %1; } #railDivider { background: %2; border: none; }")

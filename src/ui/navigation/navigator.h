@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 
 namespace pellomar {
 
@@ -14,6 +15,13 @@ class Navigator {
     virtual void push(const QString& path) = 0;
     virtual void pop() = 0;
     virtual QString location() const = 0;
+    // Pushes a page built by the caller (a page that needs its data: a
+    // session, a store) under `path`. Navigators without a page stack record
+    // the path and drop the page.
+    virtual void pushPage(const QString& path, QWidget* page) {
+        delete page;
+        push(path);
+    }
 };
 
 }  // namespace pellomar

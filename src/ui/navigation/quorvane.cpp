@@ -3,16 +3,18 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/platform/qt_export_platform.h"
 #include "ui/navigation/desk_app_top_bar.h"
 #include "ui/navigation/desk_navigation_rail.h"
 #include "ui/navigation/routes.h"
 #include "ui/navigation/user_input_view.h"
-#include "ui/panels/desk_plan_status_page.h"
+#include "ui/panels/desk_plan_info_panel.h"
 #include "ui/settings/font_setting_page.h"
 #include "ui/settings/setting_page.h"
 #include "ui/settings/theme_color_setting_page.h"
@@ -24,7 +26,7 @@ namespace pellomar {
 QuorvaneDeskNavigation::QuorvaneDeskNavigation(UserInputBloc& userInputBloc, AppConfigBloc& configBloc,
                                                Router& router, QStackedWidget* content,
                                                DeskNavigationRailState::Scheduler scheduler, QWidget* parent)
-    : QWidget(parent), m_content(content) {
+    : QWidget(parent), m_router(router), m_content(content) {
     setObjectName(QStringLiteral("quorvaneDeskNavigation"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -34,6 +36,16 @@ QuorvaneDeskNavigation::QuorvaneDeskNavigation(UserInputBloc& userInputBloc, App
     content->setParent(this);
     layout->addWidget(content, 1);
     onThemeChanged(this, [this] { update(); });
+}
+
+void QuorvaneDeskNavigation::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        m_router.shellStack().size() > 1) {
+        event->accept();
+        m_router.pop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void QuorvaneDeskNavigation::paintEvent(QPaintEvent*) {
@@ -97,12 +109,15 @@ void Quorvane::registerRoutes() {
         if (!m_options.date.isEmpty()) form->setDate(m_options.date);
         return m_frame.data();
     });
-    router.addShellRoute(routes::kLogParseDv,
-                         [this] { return new DeskPlanStatusPage(m_userInputBloc, ClientApp::DV); });
-    router.addShellRoute(routes::kLogParseSl,
-                         [this] { return new DeskPlanStatusPage(m_userInputBloc, ClientApp::SL); });
-    router.addShellRoute(routes::kLogParseBk,
-                         [this] { return new DeskPlanStatusPage(m_userInputBloc, ClientApp::BK); });
+    router.addShellRoute(routes::kLogParseDv, [this] {
+        return new DeskPlanInfoPanel(m_userInputBloc, *m_router, planListServices());
+    });
+    router.addShellRoute(routes::kLogParseSl, [this] {
+        return new DeskPlanInfoPanelSl(m_userInputBloc, *m_router, planListServices());
+    });
+    router.addShellRoute(routes::kLogParseBk, [this] {
+        return new DeskPlanInfoPanelBk(m_userInputBloc, *m_router, planListServices());
+    });
     router.addShellRoute(routes::kSettings, [this] { return new SettingPage(m_configBloc, *m_router); });
     router.addShellRoute(routes::kDarkMode,
                          [this] { return new ThemeModelSetting(m_configBloc, *m_router); });
@@ -111,6 +126,16 @@ void Quorvane::registerRoutes() {
     router.addShellRoute(routes::kFontSetting,
                          [this] { return new FontSettingPage(m_configBloc, *m_router); });
     router.setTransition([](QStackedWidget* stack, QWidget* to) { fadePageTransition(stack, to); });
+}
+
+PlanListServices Quorvane::planListServices() {
+    PlanListServices services = m_options.planListServices;
+    if (!services.exportPlatform) {
+        // Exports go to this machine's desktop unless the caller chose.
+        if (!m_exportPlatform) m_exportPlatform = new QtExportPlatform({}, true, this);
+        services.exportPlatform = m_exportPlatform;
+    }
+    return services;
 }
 
 void Quorvane::start() {

@@ -9,10 +9,12 @@
 #include "ui/navigation/desk_navigation_rail_state.h"
 #include "ui/navigation/router.h"
 #include "ui/navigation/shell_support.h"
+#include "ui/views/plan_list_view.h"
 
 namespace pellomar {
 
 class DeskNavigationRail;
+class QtExportPlatform;
 
 // The desk frame: the rail on the left, the shell's page stack filling the
 // rest.
@@ -27,8 +29,12 @@ class QuorvaneDeskNavigation : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override;
+    // Esc leaves a pushed page (a detail view, the settings), as the back
+    // control does; it does nothing on the bottom page.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    Router& m_router;
     DeskNavigationRail* m_rail;
     QStackedWidget* m_content;
 };
@@ -54,6 +60,9 @@ class Quorvane : public QWidget {
         QString userId;
         // Typed into the date field instead of today's date.
         QString date;
+        // Exports, outside sites and the URL opener of the session lists
+        // (the desktop's export folder and the system's opener by default).
+        PlanListServices planListServices;
     };
 
     Quorvane(AppConfigBloc& configBloc, AppStartBloc& startBloc, UserInputBloc& userInputBloc,
@@ -68,6 +77,7 @@ class Quorvane : public QWidget {
 
   private:
     void registerRoutes();
+    PlanListServices planListServices();
 
     AppConfigBloc& m_configBloc;
     AppStartBloc& m_startBloc;
@@ -76,6 +86,7 @@ class Quorvane : public QWidget {
     QStackedWidget* m_stack;
     Router* m_router;
     QPointer<QuorvaneDeskNavigation> m_frame;
+    QtExportPlatform* m_exportPlatform = nullptr;
 };
 
 }  // namespace pellomar

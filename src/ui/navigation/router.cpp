@@ -144,6 +144,16 @@ void Router::push(const QString& path) {
     emit locationChanged(location());
 }
 
+void Router::pushPage(const QString& path, QWidget* page) {
+    if (!page) return;
+    ensureShell();
+    clearTop();
+    m_inShell = true;
+    m_shellStack.push_back({path, page});
+    showInShell(page, true);
+    emit locationChanged(location());
+}
+
 void Router::pop() {
     if (!m_inShell || m_shellStack.size() < 2) return;
     Entry top = m_shellStack.back();

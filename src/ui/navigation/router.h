@@ -47,6 +47,7 @@ class Router : public QObject, public Navigator {
     void go(const QString& path) override;
     void push(const QString& path) override;
     void pop() override;
+    void pushPage(const QString& path, QWidget* page) override;
     QString location() const override;
 
     // The shell's pages, bottom first (tests, the frame).

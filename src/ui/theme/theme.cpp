@@ -62,6 +62,7 @@ QString themeFontFamily(const AppConfigState& state) {
 Theme buildLightTheme(const AppConfigState& state) {
     Theme t;
     t.dark = false;
+    t.barBackground = QColor(Qt::white);
     t.fontFamily = themeFontFamily(state);
     t.primaryColor = themeColorPrimary(state.themeColor);
     t.secondaryColor = t.primaryColor;
@@ -79,12 +80,32 @@ Theme buildLightTheme(const AppConfigState& state) {
     t.tabBarRipple = false;
     t.bottomBarBackground = QColor::fromRgba(0xFFFFFFFF);
     t.pageTransition = platformPageTransition();
+
+    // Interaction views (the same in both themes)
+    t.interactCategorySelected = QColor::fromRgba(0xFFA5D6A7);
+    t.interactCategoryUnselected = QColor::fromRgba(0xFFEEEEEE);
+    t.interactCategoryText = QColor::fromRgba(0xFF000000);
+    t.interactHeaderSelected = QColor::fromRgba(0xFF4CAF50);
+    t.interactHeaderUnselected = QColor::fromRgba(0xFF9E9E9E);
+    t.interactHeaderText = QColor::fromRgba(0xFF000000);
+    t.interactBackButton = QColor::fromRgba(0xFF2196F3);
+    t.interactBackButtonText = QColor::fromRgba(0xFFFFFFFF);
+    t.interactCellTintAlpha = 26;
+
+    // Heartbeat view
+    t.heartFilterSelected = QColor::fromRgba(0x664CAF50);
+    t.heartFilterNormal = QColor::fromRgba(0x339E9E9E);
+    t.heartCardColor = QColor::fromRgba(0xFFFFFFFF);
+    t.heartStatusLineText = QColor::fromRgba(0xFF4CAF50);
+    t.heartDetailText = QColor::fromRgba(0xFF000000);
+    t.heartRowSelected = QColor::fromRgba(0x334CAF50);
     return t;
 }
 
 Theme buildDarkTheme(const AppConfigState& state) {
     Theme t;
     t.dark = true;
+    t.barBackground = QColor::fromRgba(0xFF2C3036);
     t.fontFamily = themeFontFamily(state);
     // The theme colour only tints the light theme.
     t.primaryColor = QColor::fromRgba(0xFF4699FB);
@@ -106,6 +127,26 @@ Theme buildDarkTheme(const AppConfigState& state) {
     t.bottomBarBackground = QColor::fromRgba(0xFF181818);
     t.bottomBarSelected = QColor::fromRgba(0xFF4699FB);
     t.pageTransition = platformPageTransition();
+
+    // Interaction views (the same in both themes)
+    t.interactCategorySelected = QColor::fromRgba(0xFFA5D6A7);
+    t.interactCategoryUnselected = QColor::fromRgba(0xFFEEEEEE);
+    t.interactCategoryText = QColor::fromRgba(0xFF000000);
+    t.interactHeaderSelected = QColor::fromRgba(0xFF4CAF50);
+    t.interactHeaderUnselected = QColor::fromRgba(0xFF9E9E9E);
+    t.interactHeaderText = QColor::fromRgba(0xFF000000);
+    t.interactBackButton = QColor::fromRgba(0xFF2196F3);
+    t.interactBackButtonText = QColor::fromRgba(0xFFFFFFFF);
+    t.interactCellTintAlpha = 26;
+
+    // Heartbeat view
+    t.heartFilterSelected = QColor::fromRgba(0x664CAF50);
+    t.heartFilterNormal = QColor::fromRgba(0x339E9E9E);
+    t.heartCardColor = QColor::fromRgba(0xFF181818);
+    t.heartStatusLineText = QColor::fromRgba(0xFF4CAF50);
+    // Black would be unreadable on the dark page: the list text colour.
+    t.heartDetailText = QColor::fromRgba(0xFFD6D6D6);
+    t.heartRowSelected = QColor::fromRgba(0x4D4CAF50);
     return t;
 }
 

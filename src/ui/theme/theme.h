@@ -34,6 +34,9 @@ struct Theme {
     QColor dividerColor;
     qreal dividerThickness = 1;  // one physical pixel
     qreal dividerSpace = 1;      // one physical pixel of space with it
+    // The rail, the panels' top bar and their drag strips: 0xFF2C3036 in the
+    // dark theme, white in the light one.
+    QColor barBackground;
     QColor titleBarBackground;
     QColor titleBarText;
     QColor titleBarIconColor;
@@ -49,6 +52,29 @@ struct Theme {
     QColor bottomBarBackground;
     QColor bottomBarSelected;  // invalid: the toolkit's default
     PageTransitionKind pageTransition = PageTransitionKind::fade;
+
+    // Interaction views
+    // Category buttons of the interaction list (green and grey, shade 200).
+    QColor interactCategorySelected;
+    QColor interactCategoryUnselected;
+    QColor interactCategoryText;
+    // Event-name buttons of the interaction detail's header.
+    QColor interactHeaderSelected;
+    QColor interactHeaderUnselected;
+    QColor interactHeaderText;
+    // "返回" of the interaction detail.
+    QColor interactBackButton;
+    QColor interactBackButtonText;
+    // Alpha of an event cell's tint of its category colour (opacity 0.1).
+    int interactCellTintAlpha = 26;
+
+    // Heartbeat view
+    QColor heartFilterSelected;  // the selected filter: 0x664CAF50 in both themes
+    QColor heartFilterNormal;    // the other filters: 0x339E9E9E in both themes
+    QColor heartCardColor;       // the heartbeat card
+    QColor heartStatusLineText;  // the status lines: 0xFF4CAF50 in both themes
+    QColor heartDetailText;      // the detail lines: black, the list text colour when dark
+    QColor heartRowSelected;     // behind the selected rows of the list
 
     // The same values as a palette for the plain widgets.
     QPalette palette() const;

@@ -1,0 +1,471 @@
+#include "ui/views/plan_list_view.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "logparse/manager/log_interact_manager.h"
+#include "ui/navigation/shell_support.h"
+#include "ui/settings/settings_common.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/theme.h"
+#include "utils/debug_log.h"
+
+namespace pellomar {
+
+namespace {
+
+QFont pixelFont(int px, bool bold = false) {
+    QFont f;  // sizes only: the family follows the window
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+// A flat text button in the primary colour, as the list's actions look.
+QPushButton* textButton(const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QStringLiteral("planListButton"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setFont(pixelFont(13));
+    return b;
+}
+
+QString buttonSheet(const Theme& theme) {
+    return QStringLiteral(
+               "QPushButton#planListButton { color: %1; background: transparent; border: 1px solid %1;"
+               " border-radius: 4px; padding: 3px 10px; }"
+               "QPushButton#planListButton:hover { background: %2; }"
+               "QPushButton#planListButton:focus { border: 2px solid %1; }")
+        .arg(theme.primaryColor.name(QColor::HexArgb),
+             QColor(theme.primaryColor.red(), theme.primaryColor.green(), theme.primaryColor.blue(), 28)
+                 .name(QColor::HexArgb));
+}
+
+void setTextColor(QWidget* w, const QColor& color) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    w->setPalette(p);
+}
+
+class Divider : public QWidget {
+  public:
+    explicit Divider(QWidget* parent = nullptr) : QWidget(parent) { setFixedHeight(1); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), ThemeController::instance().theme().dividerColor);
+    }
+};
+
+}  // namespace
+
+// ---- PlanListCell ----
+
+PlanListCell::PlanListCell(PlanDicObserver& store, std::string planId, ButtonAction onButton, QWidget* parent)
+    : QFrame(parent), m_store(store), m_planId(std::move(planId)) {
+    setObjectName(QStringLiteral("planListCell"));
+    setFocusPolicy(Qt::StrongFocus);
+    const QString text = PlanListCellState::cardText(store, m_planId);
+    setAccessibleName(text);
+    m_text = new QLabel(text, this);
+    m_text->setObjectName(QStringLiteral("planCellText"));
+    m_text->setFont(pixelFont(14));
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_text->installEventFilter(this);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(6);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    const bool hasMetadata = !store.getCurMetadataArr(m_planId).empty();
+    for (PlanCellButton which : PlanListCellState::buttons(store, m_planId, hasMetadata)) {
+        auto* b = textButton(planCellButtonText(which), this);
+        connect(b, &QPushButton::clicked, this, [onButton, which] { onButton(which); });
+        buttons->addWidget(b);
+        m_buttons[which] = b;
+    }
+    buttons->addStretch(1);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    row->addWidget(m_text, 1);
+    row->addLayout(buttons);
+    applyTheme();
+}
+
+QAbstractButton* PlanListCell::button(PlanCellButton which) const {
+    auto it = m_buttons.find(which);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+std::vector<PlanCellButton> PlanListCell::shownButtons() const {
+    std::vector<PlanCellButton> shown;
+    for (const auto& [which, b] : m_buttons) shown.push_back(which);
+    return shown;
+}
+
+void PlanListCell::applyTheme() {
+    const Theme& theme = ThemeController::instance().theme();
+    // The buttons' style sheet comes from the list, once for all cards.
+    setTextColor(m_text, theme.listTextColor);
+    update();
+}
+
+void PlanListCell::tapped() {
+    getPlanListDetail(m_store, m_planId);
+}
+
+void PlanListCell::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tapped();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void PlanListCell::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
+        !event->isAutoRepeat()) {
+        tapped();
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+bool PlanListCell::eventFilter(QObject* watched, QEvent* event) {
+    // A click on the text counts as a tap on the card, unless it selected
+    // something to copy.
+    if (watched == m_text && event->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton && !m_text->hasSelectedText()) tapped();
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void PlanListCell::paintEvent(QPaintEvent*) {
+    const Theme& theme = ThemeController::instance().theme();
+    QPainter p(this);
+    p.fillRect(rect(), theme.listTileColor);
+    if (hasFocus()) {
+        QPen pen(theme.primaryColor, 2);
+        p.setPen(pen);
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+}
+
+// ---- PlanListView ----
+
+PlanListView::PlanListView(PlanDicObserver& store, QString platform, PlanListActions actions,
+                           PlanListServices services, QWidget* parent)
+    : QWidget(parent),
+      m_store(store),
+      m_platform(std::move(platform)),
+      m_actions(std::move(actions)),
+      m_services(std::move(services)) {
+    setObjectName(QStringLiteral("planListView"));
+    if (!m_services.openUrl)
+        m_services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_content = PlanListViewState::content(store);
+    if (m_content == PlanListContent::sessions) {
+        buildSessionPage();
+    } else if (m_content != PlanListContent::nothing) {
+        m_centreText =
+            new QLabel(m_content == PlanListContent::loading ? QStringLiteral("加载中...")
+                                                             : QString::fromStdString(store.tipString),
+                       this);
+        m_centreText->setObjectName(QStringLiteral("planListCentreText"));
+        m_centreText->setAlignment(Qt::AlignCenter);
+        m_centreText->setWordWrap(true);
+        m_centreText->setFont(pixelFont(32));
+        column->addWidget(m_centreText, 1);
+    } else {
+        column->addStretch(1);
+    }
+
+    // The export display lies over everything, centred.
+    m_overlay = new QWidget(this);
+    m_overlay->setObjectName(QStringLiteral("exportOverlay"));
+    m_overlay->setAttribute(Qt::WA_StyledBackground);
+    auto* overlayColumn = new QVBoxLayout(m_overlay);
+    overlayColumn->setContentsMargins(24, 18, 24, 18);
+    overlayColumn->setSpacing(10);
+    auto* busy = new QProgressBar(m_overlay);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedWidth(140);
+    busy->setAccessibleName(QStringLiteral("导出中"));
+    m_overlayBusy = busy;
+    m_overlayMark = makeIconLabel(BrennIcon::check, 36, m_overlay);
+    m_overlayMark->setObjectName(QStringLiteral("exportMark"));
+    m_overlayText = new QLabel(m_overlay);
+    m_overlayText->setObjectName(QStringLiteral("exportText"));
+    m_overlayText->setFont(pixelFont(15, true));
+    m_overlayText->setAlignment(Qt::AlignCenter);
+    overlayColumn->addWidget(m_overlayBusy, 0, Qt::AlignHCenter);
+    overlayColumn->addWidget(m_overlayMark, 0, Qt::AlignHCenter);
+    overlayColumn->addWidget(m_overlayText, 0, Qt::AlignHCenter);
+    m_overlay->hide();
+
+    onThemeChanged(this, [this] { applyTheme(); });
+    applyTheme();
+}
+
+PlanListView::~PlanListView() {
+    *m_alive = false;
+}
+
+void PlanListView::buildSessionPage() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    const PlanListTopBar bar = PlanListViewState::topBar(m_store);
+
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("planListTopBar"));
+    auto* row = new QHBoxLayout(top);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(10);
+    if (bar.otherLog) {
+        auto* b = textButton(QStringLiteral("其他日志"), top);
+        connect(b, &QPushButton::clicked, this, [this] {
+            if (m_actions.openOtherLog) m_actions.openOtherLog();
+        });
+        row->addWidget(b);
+        m_otherLog = b;
+    }
+    if (bar.deviceList) {
+        auto* b = textButton(QStringLiteral("设备列表"), top);
+        connect(b, &QPushButton::clicked, this, [this] {
+            if (m_actions.openDeviceList) m_actions.openDeviceList();
+        });
+        row->addWidget(b);
+        m_deviceList = b;
+    }
+    row->addStretch(1);
+    m_exportLabel = new QLabel(QStringLiteral("导出 :  "), top);
+    m_exportLabel->setFont(pixelFont(13));
+    row->addWidget(m_exportLabel);
+    auto* app = textButton(QStringLiteral("App日志"), top);
+    connect(app, &QPushButton::clicked, this, [this] { exportAppLog(); });
+    row->addWidget(app);
+    m_appLog = app;
+    if (bar.rtcLog) {
+        auto* b = textButton(QStringLiteral("RTC日志"), top);
+        connect(b, &QPushButton::clicked, this, [this] { exportRtcLog(); });
+        row->addWidget(b);
+        m_rtcLog = b;
+    }
+    column->addWidget(top);
+    column->addWidget(new Divider(this));
+
+    // Every session's heartbeat count (and with it pattern name and metadata)
+    // before the first card.
+    m_sessionIds = PlanListViewState::prepareSessions(m_store, m_platform);
+    if (m_sessionIds.empty()) {
+        m_centreText = new QLabel(QStringLiteral("暂无场次数据"), this);
+        m_centreText->setObjectName(QStringLiteral("planListCentreText"));
+        m_centreText->setAlignment(Qt::AlignCenter);
+        m_centreText->setFont(pixelFont(16));
+        column->addWidget(m_centreText, 1);
+        return;
+    }
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("planListScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("planListCards"));
+    m_cardColumn = new QVBoxLayout(list);
+    m_cardColumn->setContentsMargins(0, 0, 0, 0);
+    m_cardColumn->setSpacing(0);
+    m_cardColumn->addStretch(1);
+    m_scroll->setWidget(list);
+    column->addWidget(m_scroll, 1);
+    buildNextBatch(kFirstBatch);
+}
+
+void PlanListView::buildNextBatch(int count) {
+    const std::size_t end = std::min(m_sessionIds.size(), m_cards.size() + static_cast<std::size_t>(count));
+    for (std::size_t i = m_cards.size(); i < end; ++i) {
+        const std::string id = m_sessionIds[i];
+        auto* card = new PlanListCell(
+            m_store, id, [this, id](PlanCellButton b) { onCardButton(id, b); }, m_cardColumn->parentWidget());
+        // Before the stretch that keeps the cards at the top.
+        const int at = m_cardColumn->count() - 1;
+        if (!m_cards.empty()) m_cardColumn->insertWidget(at, new Divider(m_cardColumn->parentWidget()));
+        m_cardColumn->insertWidget(m_cardColumn->count() - 1, card);
+        m_cards.push_back(card);
+    }
+    if (m_cards.size() < m_sessionIds.size()) {
+        QPointer<PlanListView> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->buildNextBatch(kBatch);
+        });
+    }
+}
+
+void PlanListView::buildAllCards() {
+    if (m_cardColumn) buildNextBatch(static_cast<int>(m_sessionIds.size()));
+}
+
+void PlanListView::onCardButton(const std::string& planId, PlanCellButton button) {
+    switch (button) {
+        case PlanCellButton::ircLog:
+            if (m_actions.openIrcList) m_actions.openIrcList(planId);
+            break;
+        case PlanCellButton::heartAnalysis:
+            m_store.heartArr = m_store.getHeartArr(planId);
+            if (m_actions.openHeartList) m_actions.openHeartList();
+            break;
+        case PlanCellButton::learningReport:
+            launchURL(QString::fromStdString(
+                learningReportUrl(m_services.reportSite.toStdString(), m_store.userId, planId)));
+            break;
+        case PlanCellButton::businessLog:
+            if (m_actions.openBusinessLog) m_actions.openBusinessLog(planId);
+            break;
+        case PlanCellButton::playback:
+            getInterListDetail(m_store, planId);
+            if (m_actions.openInteractList)
+                m_actions.openInteractList(m_store.getCurMetadataArr(planId), planId);
+            break;
+        case PlanCellButton::rtcMonitor:
+            launchURL(QString::fromStdString(liveMonitorUrl(m_services.monitorSite.toStdString())));
+            break;
+        case PlanCellButton::psPlayer:
+            launchURL(
+                QString::fromStdString(logSearchUrl(m_services.logSearchSite.toStdString(), m_store.userId)));
+            break;
+    }
+}
+
+void PlanListView::launchURL(const QString& address) {
+    const QUrl url(address, QUrl::StrictMode);
+    const bool opened =
+        url.isValid() && !url.scheme().isEmpty() && m_services.openUrl && m_services.openUrl(url);
+    if (!opened) debugLog({"Could not launch ", address.toStdString()});
+}
+
+void PlanListView::exportAppLog() {
+    m_state.exportStarted();
+    showExportState();
+    if (!m_services.exportPlatform) {
+        m_state.exportFailed();
+        showExportState();
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    auto clearLater = [this] {
+        QTimer::singleShot(1000, this, [this] {
+            m_state.clearResult();
+            showExportState();
+        });
+    };
+    writeLogFile(
+        *m_services.exportPlatform, m_store, m_store.userId, m_store.logText,
+        [this, alive, clearLater] {
+            if (alive.expired()) return;
+            m_state.exportSucceeded();
+            showExportState();
+            clearLater();
+        },
+        [this, alive, clearLater](const std::string& reason) {
+            if (alive.expired()) return;
+            debugLog({"App日志 export failed: ", reason});
+            m_state.exportFailed();
+            showExportState();
+            clearLater();
+        });
+}
+
+void PlanListView::exportRtcLog() {
+    m_state.exportStarted();
+    showExportState();
+    if (!m_services.exportPlatform) {
+        m_state.exportFailed();
+        showExportState();
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    auto report = [this, alive](bool ok) {
+        if (alive.expired()) return;
+        if (ok)
+            m_state.exportSucceeded();
+        else
+            m_state.exportFailed();
+        showExportState();
+        QTimer::singleShot(1000, this, [this] {
+            m_state.clearResult();
+            showExportState();
+        });
+    };
+    downloadFile(
+        *m_services.exportPlatform, m_store.userId, m_store.rtcLogUrl, [report] { report(false); },
+        [report] { report(true); });
+}
+
+void PlanListView::showExportState() {
+    const QString text = m_state.overlayText();
+    if (text.isEmpty()) {
+        m_overlay->hide();
+        return;
+    }
+    m_overlayText->setText(text);
+    m_overlay->setAccessibleName(text);
+    m_overlayBusy->setVisible(m_state.exportLoading == 1);
+    m_overlayMark->setVisible(m_state.exportLoading != 1);
+    m_overlayMark->setText(brennIconText(m_state.exportResult == 2 ? BrennIcon::close : BrennIcon::check));
+    m_overlay->adjustSize();
+    placeOverlay();
+    m_overlay->show();
+    m_overlay->raise();
+}
+
+void PlanListView::placeOverlay() {
+    if (!m_overlay) return;
+    const QSize s = m_overlay->sizeHint().expandedTo(QSize(200, 0));
+    m_overlay->setGeometry(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
+}
+
+void PlanListView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeOverlay();
+}
+
+void PlanListView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), ThemeController::instance().theme().pageBackground);
+}
+
+void PlanListView::applyTheme() {
+    const Theme& theme = ThemeController::instance().theme();
+    setStyleSheet(
+        buttonSheet(theme) +
+        QStringLiteral("#planListTopBar { background: %1; } #exportOverlay { background: %1;"
+                       " border-radius: 10px; } QScrollArea#planListScroll, #planListCards {"
+                       " background: %2; }")
+            .arg(theme.listTileColor.name(QColor::HexArgb), theme.pageBackground.name(QColor::HexArgb)));
+    if (m_centreText) setTextColor(m_centreText, theme.primaryColor);
+    if (m_exportLabel) setTextColor(m_exportLabel, theme.listTextColor);
+    setTextColor(m_overlayText, theme.listTextColor);
+    setIconColor(m_overlayMark, theme.primaryColor);
+    for (PlanListCell* card : m_cards) card->applyTheme();
+    update();
+}
+
+}  // namespace pellomar

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "logparse/entity/log_parse_irc_entity.h"
+#include "logparse/entity/plan_dic_observer.h"
+#include "logparse/manager/log_export.h"
+#include "ui/views/plan_list_view_state.h"
+
+class QAbstractButton;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace pellomar {
+
+// What a session list hands over to its panel: each opens a page over it.
+struct PlanListActions {
+    std::function<void(std::vector<LogParseIrcEntity> list, std::string planId)> openInteractList;
+    std::function<void(std::string planId)> openBusinessLog;
+    std::function<void(std::string planId)> openIrcList;
+    std::function<void()> openOtherLog;
+    std::function<void()> openHeartList;
+    std::function<void()> openDeviceList;
+};
+
+// What the list needs of the machine: where exports go, the three outside
+// sites (scheme and host) and the system's URL opener.
+struct PlanListServices {
+    ExportPlatform* exportPlatform = nullptr;
+    QString monitorSite;
+    QString logSearchSite;
+    QString reportSite;
+    // Opens an address in the default browser; false when it cannot.
+    std::function<bool(const QUrl&)> openUrl;
+};
+
+// One session's card: its text (selectable), and a column of buttons at the
+// right edge. A tap on the card outside its buttons groups the session's
+// interactions (getPlanListDetail).
+class PlanListCell : public QFrame {
+    Q_OBJECT
+  public:
+    using ButtonAction = std::function<void(PlanCellButton)>;
+    PlanListCell(PlanDicObserver& store, std::string planId, ButtonAction onButton,
+                 QWidget* parent = nullptr);
+
+    const std::string& planId() const { return m_planId; }
+    QLabel* textLabel() const { return m_text; }
+    // The button, or null when the session does not show it.
+    QAbstractButton* button(PlanCellButton which) const;
+    std::vector<PlanCellButton> shownButtons() const;
+    void applyTheme();
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void tapped();
+
+    PlanDicObserver& m_store;
+    std::string m_planId;
+    QLabel* m_text;
+    std::map<PlanCellButton, QAbstractButton*> m_buttons;
+};
+
+// A platform's session list (one page of a client-app panel): the top bar
+// with the store-wide views and the exports, then one card per session in
+// the order the sessions were met in the log. getHeartCount runs for every
+// session before the first card is shown; the cards themselves are made in
+// batches, so a day with hundreds of sessions never holds the window.
+class PlanListView : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kFirstBatch = 20;
+    static constexpr int kBatch = 40;
+
+    PlanListView(PlanDicObserver& store, QString platform, PlanListActions actions, PlanListServices services,
+                 QWidget* parent = nullptr);
+    ~PlanListView() override;
+
+    const QString& platform() const { return m_platform; }
+    const PlanListViewState& state() const { return m_state; }
+    PlanListContent content() const { return m_content; }
+    // The top bar's buttons (null when hidden).
+    QAbstractButton* otherLogButton() const { return m_otherLog; }
+    QAbstractButton* deviceListButton() const { return m_deviceList; }
+    QAbstractButton* appLogButton() const { return m_appLog; }
+    QAbstractButton* rtcLogButton() const { return m_rtcLog; }
+    // The text shown instead of the list ("加载中...", the message, "暂无场次数据").
+    QLabel* centreText() const { return m_centreText; }
+    QLabel* overlayLabel() const { return m_overlayText; }
+    const std::vector<PlanListCell*>& cards() const { return m_cards; }
+    // Sessions whose cards are still to be made.
+    int pendingCards() const { return static_cast<int>(m_sessionIds.size() - m_cards.size()); }
+    // Makes every remaining card now (tests, screenshots).
+    void buildAllCards();
+
+    // Opens an outside page, or writes "Could not launch " + address.
+    void launchURL(const QString& address);
+    // The two exports.
+    void exportAppLog();
+    void exportRtcLog();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void buildSessionPage();
+    void buildNextBatch(int count);
+    void onCardButton(const std::string& planId, PlanCellButton button);
+    void showExportState();
+    void placeOverlay();
+    void applyTheme();
+
+    PlanDicObserver& m_store;
+    QString m_platform;
+    PlanListActions m_actions;
+    PlanListServices m_services;
+    PlanListViewState m_state;
+    PlanListContent m_content = PlanListContent::nothing;
+    std::vector<std::string> m_sessionIds;
+    std::vector<PlanListCell*> m_cards;
+    QAbstractButton* m_otherLog = nullptr;
+    QAbstractButton* m_deviceList = nullptr;
+    QAbstractButton* m_appLog = nullptr;
+    QAbstractButton* m_rtcLog = nullptr;
+    QLabel* m_exportLabel = nullptr;
+    QLabel* m_centreText = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_cardColumn = nullptr;
+    QWidget* m_overlay = nullptr;
+    QWidget* m_overlayBusy = nullptr;
+    QLabel* m_overlayMark = nullptr;
+    QLabel* m_overlayText = nullptr;
+    // Ends the export callbacks' hold on this list when it goes.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace pellomar

@@ -1,0 +1,874 @@
+// The heartbeat analysis page: its logic (filters, counts, slot rules per
+// platform, the Android forms, lifecycle records, row texts) driven through
+// HeartListViewState with tables of cases; the list model under
+// QAbstractItemModelTester; and the page itself through its widgets: filter
+// buttons, the text pane, copying, the back control, accessibility, bad
+// input, theme changes and a screenshot in each theme.
+
+#include "ui/views/heart_list_view.h"
+
+#include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QImage>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ui/settings/settings_common.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/theme.h"
+#include "ui/views/heart_list_delegate.h"
+#include "ui/views/heart_list_model.h"
+
+Q_DECLARE_METATYPE(pellomar::LogItemPtr)
+
+using namespace pellomar;
+
+namespace {
+
+constexpr const char* kHeartUrl = "https://api.example/v1/student/duration/push";
+constexpr const char* kPlan = "1001";
+// 2024-03-15 19:00:00 in Asia/Shanghai (the tests' TZ).
+constexpr std::int64_t kT0 = 1710500400000;
+
+// What a record of the test stores is made of.
+struct Spec {
+    std::string eventId;
+    std::string logtype;
+    bool foreground = true;
+    bool playback = false;
+    std::int64_t clits = kT0;
+    std::string attachment;
+    std::string response;
+    std::string paramsJson = R"({"planId":"1001"})";
+    std::string url = kHeartUrl;
+};
+
+// A record that owns its texts, as a decoded one shares its log text.
+LogItemPtr makeRecord(const Spec& spec) {
+    struct Owned {
+        Spec spec;
+        json::object params;
+        LogItemEntity item;
+    };
+    auto owned = std::make_shared<Owned>();
+    owned->spec = spec;
+    owned->params = json::parse(spec.paramsJson).as_object();
+    const Spec& s = owned->spec;
+    owned->item = LogItemEntity{.eventId = s.eventId,
+                                .attachment = s.attachment,
+                                .isForeground = s.foreground,
+                                .isPlayback = s.playback,
+                                .clits = s.clits,
+                                .logtype = s.logtype,
+                                .url = s.url,
+                                .response = s.response,
+                                .params = &owned->params};
+    return LogItemPtr(owned, &owned->item);
+}
+
+LogItemPtr iosHeart(bool success, bool foreground, std::int64_t clits) {
+    return makeRecord({.eventId = success ? "DVHttpResponseSuccessfulData" : "DVHttpResponseFailureData",
+                       .foreground = foreground,
+                       .clits = clits,
+                       .response = success ? R"({"code":0})" : R"({"code":500})"});
+}
+
+LogItemPtr androidHeart(bool success, bool foreground, std::int64_t clits, bool playback = false) {
+    return makeRecord({.eventId = "debug_http_response_log_v1",
+                       .logtype = success ? "pmSuccess" : "pmError",
+                       .foreground = foreground,
+                       .playback = playback,
+                       .clits = clits,
+                       .response = success ? R"({"code":0})" : R"({"code":500,"msg":"超时"})"});
+}
+
+// A live-controller lifecycle record: no log type, in the foreground.
+LogItemPtr lifecycle(std::int64_t clits) {
+    return makeRecord({.eventId = "DVLiveBaseRoomControllerInit",
+                       .clits = clits,
+                       .attachment = "直播间控制器创建",
+                       .paramsJson = "{}",
+                       .url = ""});
+}
+
+// A store the way a session card leaves it before it pushes the page: the
+// session's reports and lifecycle records analysed, heartArr set.
+void fillStore(PlanDicObserver& store, const QString& platform, const LogItemArr& reports,
+               const LogItemArr& lifecycles = {}) {
+    const bool android = platform == QLatin1String("Android");
+    store.planDic[android ? kPlan : "other"]["HTTP请求"] = reports;
+    if (!lifecycles.empty()) store.planDic[kPlan]["直播控制器生命周期"] = lifecycles;
+    store.getHeartCount(kPlan, platform.toStdString());
+    store.heartArr = store.getHeartArr(kPlan);
+}
+
+// Android: two foreground failures, one background failure, one foreground
+// and one background success (played back), and a lifecycle record first.
+void fillAndroid(PlanDicObserver& store) {
+    fillStore(store, "Android",
+              {androidHeart(false, true, kT0 + 30000), androidHeart(true, true, kT0 + 60000),
+               androidHeart(false, false, kT0 + 90000), androidHeart(false, true, kT0 + 120000),
+               androidHeart(true, false, kT0 + 150000, true)},
+              {lifecycle(kT0)});
+}
+
+class RecordingNavigator : public Navigator {
+  public:
+    void go(const QString& path) override { log << "go " + path; }
+    void push(const QString& path) override { log << "push " + path; }
+    void pop() override { log << "pop"; }
+    QString location() const override { return "/log_parse_dv"; }
+    QStringList log;
+};
+
+// A slot as a short word for the tables: "-" (skipped), "status",
+// "cell:iOS", "cell:Android", with "+detail" when the detail line follows.
+QString describe(const std::optional<HeartSlot>& slot) {
+    if (!slot) return "-";
+    if (slot->kind == HeartSlotKind::statusLine) return "status";
+    QString s = slot->form == HeartPlatform::android ? "cell:Android" : "cell:iOS";
+    if (slot->detailLine) s += "+detail";
+    return s;
+}
+
+QString describeAll(const LogItemPtr& record, HeartPlatform platform) {
+    QStringList parts;
+    for (int f = 0; f < HeartListViewState::kFilterCount; ++f)
+        parts << describe(HeartListViewState::slotFor(*record, platform, f));
+    return parts.join(' ');
+}
+
+bool isValidUtf16(const QString& s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate()) {
+            if (i + 1 >= s.size() || !s[i + 1].isLowSurrogate()) return false;
+            ++i;
+        } else if (s[i].isLowSurrogate() || s[i] == QChar::ReplacementCharacter) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Pixels of `image` inside `area` within `tolerance` of `color`.
+int pixelsNear(const QImage& image, const QRect& area, const QColor& color, int tolerance = 40) {
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) < tolerance &&
+                std::abs(c.green() - color.green()) < tolerance &&
+                std::abs(c.blue() - color.blue()) < tolerance)
+                ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+class HeartListViewTest : public QObject {
+    Q_OBJECT
+
+  private:
+    AppConfigBloc m_config;
+    RecordingNavigator m_nav;
+
+    void useTheme(bool dark) {
+        m_config.changeThemeMode(dark ? ThemeModeSetting::dark : ThemeModeSetting::light);
+        QCOMPARE(ThemeController::instance().isDark(), dark);
+    }
+
+  private slots:
+    void initTestCase() {
+        loadApplicationFonts();
+        ThemeController::instance().setCrossFadeDurationMs(0);
+        ThemeController::instance().setSystemDarkProbe([] { return false; });
+        ThemeController::instance().attach(m_config);
+    }
+    void cleanupTestCase() { ThemeController::instance().detach(); }
+    void init() {
+        m_nav.log.clear();
+        useTheme(false);
+    }
+
+    // ---- HeartListViewState ----
+
+    void filterCounts_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("listed");  // slots under "全部"
+        QTest::newRow("empty") << "iOS" << 0
+                               << QStringList{"全部 0", "前台成功 0", "前台失败 0", "后台成功 0",
+                                              "后台失败 0"}
+                               << 0;
+        QTest::newRow("iOS") << "iOS" << 1
+                             << QStringList{"全部 4", "前台成功 2", "前台失败 1", "后台成功 0", "后台失败 1"}
+                             << 5;
+        // The lifecycle record is listed but counted nowhere, so "全部" says 5
+        // beside six rows.
+        QTest::newRow("Android") << "Android" << 2
+                                 << QStringList{"全部 5", "前台成功 1", "前台失败 2", "后台成功 1",
+                                                "后台失败 1"}
+                                 << 6;
+    }
+    void filterCounts() {
+        QFETCH(QString, platform);
+        QFETCH(int, which);
+        QFETCH(QStringList, titles);
+        QFETCH(int, listed);
+        PlanDicObserver store;
+        if (which == 1)
+            fillStore(store, platform,
+                      {iosHeart(true, true, kT0 + 1000), iosHeart(true, true, kT0 + 2000),
+                       iosHeart(false, true, kT0 + 3000), iosHeart(false, false, kT0 + 4000)},
+                      {lifecycle(kT0)});
+        if (which == 2) fillAndroid(store);
+        HeartListViewState state(store, platform);
+        QCOMPARE(state.selectedIndex(), 0);
+        QStringList shown;
+        for (int i = 0; i < HeartListViewState::kFilterCount; ++i) shown << state.filterTitle(i);
+        QCOMPARE(shown, titles);
+        QCOMPARE(int(state.listed().size()), listed);
+        QVERIFY(!state.selectFilter(5));
+        QVERIFY(!state.selectFilter(-1));
+        QCOMPARE(state.selectedIndex(), 0);
+    }
+
+    // What each filter makes of one record, per platform: the five filters
+    // left to right.
+    void slotRules_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<LogItemPtr>("record");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("iOS success fg") << "iOS" << iosHeart(true, true, kT0) << "cell:iOS cell:iOS - - -";
+        QTest::newRow("iOS success bg") << "iOS" << iosHeart(true, false, kT0) << "cell:iOS - - cell:iOS -";
+        QTest::newRow("iOS failure fg")
+            << "iOS" << iosHeart(false, true, kT0) << "cell:iOS - cell:iOS+detail - -";
+        QTest::newRow("iOS failure bg")
+            << "iOS" << iosHeart(false, false, kT0) << "cell:iOS - - - cell:iOS+detail";
+        QTest::newRow("iOS lifecycle") << "iOS" << lifecycle(kT0) << "status - - - -";
+        // An Android report read on an iOS page is no heartbeat there.
+        QTest::newRow("iOS page, Android record")
+            << "iOS" << androidHeart(true, true, kT0) << "status - - - -";
+        QTest::newRow("Android success fg")
+            << "Android" << androidHeart(true, true, kT0) << "cell:Android cell:Android - - -";
+        QTest::newRow("Android success bg")
+            << "Android" << androidHeart(true, false, kT0, true) << "cell:Android - - cell:Android -";
+        // Filter 2 draws the card in the iOS form.
+        QTest::newRow("Android failure fg")
+            << "Android" << androidHeart(false, true, kT0) << "cell:Android - cell:iOS+detail - -";
+        QTest::newRow("Android failure bg")
+            << "Android" << androidHeart(false, false, kT0) << "cell:Android - - - cell:Android+detail";
+        // No log type and in the foreground: listed under "前台失败" as well.
+        QTest::newRow("Android lifecycle") << "Android" << lifecycle(kT0) << "status - cell:iOS+detail - -";
+        QTest::newRow("Android lifecycle bg")
+            << "Android" << makeRecord({.eventId = "DVLiveBaseRoomControllerDealloc", .foreground = false})
+            << "status - - - cell:Android+detail";
+        QTest::newRow("other platform") << "Web" << iosHeart(true, true, kT0) << "- - - - -";
+        QTest::newRow("empty platform") << "" << androidHeart(true, true, kT0) << "- - - - -";
+    }
+    void slotRules() {
+        QFETCH(QString, platform);
+        QFETCH(LogItemPtr, record);
+        QFETCH(QString, expected);
+        QCOMPARE(describeAll(record, heartPlatformOf(platform)), expected);
+    }
+
+    // The edge case engineers meet most: Android, two foreground failures and
+    // one background failure, with a lifecycle record in the session.
+    void androidFailureFilters() {
+        PlanDicObserver store;
+        fillAndroid(store);
+        HeartListViewState state(store, "Android");
+        QVERIFY(state.selectFilter(2));
+        QCOMPARE(state.filterTitle(2), QString("前台失败 2"));
+        // The two foreground failures and, uncounted, the lifecycle record.
+        QCOMPARE(int(state.listed().size()), 3);
+        const std::vector<int> positions = [&] {
+            std::vector<int> v;
+            for (const HeartSlot& s : state.listed()) v.push_back(s.record);
+            return v;
+        }();
+        QCOMPARE(positions, (std::vector<int>{0, 1, 4}));
+        for (const HeartSlot& s : state.listed()) {
+            QCOMPARE(s.form, HeartPlatform::iOS);
+            QVERIFY(s.detailLine);
+            // Drawn in the iOS form, an Android report always reads "失败".
+            const HeartListCell cell = HeartListCell::make(*(*state.records())[s.record], s.form);
+            QCOMPARE(cell.status, QString("失败"));
+            QVERIFY(cell.playback.isEmpty());
+            QVERIFY(cell.params.isEmpty());
+        }
+        QCOMPARE(state.rowShape(),
+                 (HeartRowShape{.heartCell = true, .paramsLine = false, .detailLine = true}));
+        QVERIFY(state.selectFilter(4));
+        QCOMPARE(state.filterTitle(4), QString("后台失败 1"));
+        QCOMPARE(int(state.listed().size()), 1);
+        QCOMPARE(state.listed()[0].record, 3);
+        QCOMPARE(state.listed()[0].form, HeartPlatform::android);
+        QCOMPARE(state.rowShape(),
+                 (HeartRowShape{.heartCell = true, .paramsLine = true, .detailLine = true}));
+    }
+
+    void cellTexts_data() {
+        QTest::addColumn<LogItemPtr>("record");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("texts");  // time, playback, foreground, status, params
+        QTest::newRow("iOS success") << iosHeart(true, true, kT0) << "iOS"
+                                     << QStringList{"  2024-03-15 19:00:00", "", "前台", "成功", ""};
+        QTest::newRow("iOS failure bg") << iosHeart(false, false, kT0 + 61999) << "iOS"
+                                        << QStringList{"  2024-03-15 19:01:01", "", "后台", "失败", ""};
+        QTest::newRow("Android playback")
+            << androidHeart(true, false, kT0, true) << "Android"
+            << QStringList{"  2024-03-15 19:00:00", "回放", "后台", "成功", "params:{planId: 1001}"};
+        QTest::newRow("Android live failure")
+            << makeRecord(
+                   {.eventId = "debug_http_response_log_v1",
+                    .logtype = "pmError",
+                    .paramsJson = R"({"planId":"1001","n":2,"r":0.5,"ok":true,"o":{"a":[1,2.0,null]}})"})
+            << "Android"
+            << QStringList{"  2024-03-15 19:00:00", "直播", "前台", "失败",
+                           "params:{planId: 1001, n: 2, r: 0.5, ok: true, o: {a: [1, 2.0, null]}}"};
+        QTest::newRow("other platform")
+            << iosHeart(true, true, kT0) << "Web" << QStringList{"  2024-03-15 19:00:00", "", "前台", "", ""};
+    }
+    void cellTexts() {
+        QFETCH(LogItemPtr, record);
+        QFETCH(QString, form);
+        QFETCH(QStringList, texts);
+        const HeartListCell cell = HeartListCell::make(*record, heartPlatformOf(form));
+        QCOMPARE((QStringList{cell.time, cell.playback, cell.foreground, cell.status, cell.params}), texts);
+        QCOMPARE(cell.androidForm, form == "Android");
+    }
+
+    void lineTexts_data() {
+        QTest::addColumn<LogItemPtr>("record");
+        QTest::addColumn<QString>("statusLine");
+        QTest::addColumn<QString>("detailLine");
+        QTest::newRow("heartbeat") << makeRecord({.eventId = "DVHttpResponseFailureData",
+                                                  .attachment = "POST /push",
+                                                  .response = R"({"code":500})",
+                                                  .paramsJson = R"({"planId":"1001","ts":1710500400})"})
+                                   << "2024-03-15 19:00:00| POST /push"
+                                   << R"(params:{planId: 1001, ts: 1710500400}; response:{"code":500})";
+        QTest::newRow("empty texts") << makeRecord({.paramsJson = "{}"}) << "2024-03-15 19:00:00| "
+                                     << "params:{}; response:";
+        // A clock far off the calendar shows its raw stamp rather than failing.
+        QTest::newRow("clits out of range")
+            << makeRecord({.clits = std::int64_t{9000000000000000}, .attachment = "x", .paramsJson = "{}"})
+            << "9000000000000000| x"
+            << "params:{}; response:";
+    }
+    void lineTexts() {
+        QFETCH(LogItemPtr, record);
+        QFETCH(QString, statusLine);
+        QFETCH(QString, detailLine);
+        QCOMPARE(HeartListViewState::statusLineText(*record), statusLine);
+        QCOMPARE(HeartListViewState::detailLineText(*record), detailLine);
+    }
+
+    // Long texts are cut for painting at a character boundary, with an
+    // ellipsis, and kept whole for the pane and copying.
+    void longTextsAreCutForPainting_data() {
+        QTest::addColumn<QByteArray>("piece");
+        QTest::newRow("ascii") << QByteArray("x");
+        QTest::newRow("chinese") << QByteArray("心");              // three bytes
+        QTest::newRow("emoji") << QByteArray("\xF0\x9F\x92\x93");  // four bytes, a surrogate pair
+    }
+    void longTextsAreCutForPainting() {
+        QFETCH(QByteArray, piece);
+        std::string big;
+        while (big.size() < 100 * 1024) big += piece.toStdString();
+        const LogItemPtr record = makeRecord({.attachment = big, .response = big, .paramsJson = "{}"});
+        for (std::size_t limit : {std::size_t{100}, std::size_t{101}, std::size_t{2048}}) {
+            const QString status = HeartListViewState::statusLineText(*record, limit);
+            const QString detail = HeartListViewState::detailLineText(*record, limit);
+            for (const QString& s : {status, detail}) {
+                QVERIFY(s.endsWith(QChar(0x2026)));
+                QVERIFY(isValidUtf16(s.chopped(1)));
+                QVERIFY(s.toUtf8().size() <= qsizetype(limit + 3));
+                QVERIFY(s.toUtf8().size() > qsizetype(limit - 4 - 3));
+            }
+        }
+        const QString whole = HeartListViewState::detailLineText(*record);
+        QCOMPARE(whole.toUtf8().size(), qsizetype(std::string("params:{}; response:").size() + big.size()));
+        QVERIFY(!whole.endsWith(QChar(0x2026)));
+        QCOMPARE(HeartListViewState::oneLine("a\nb\r\nc\td"), QString("a b  c d"));
+    }
+
+    // The whole text of a slot: the pane, copying and screen readers use it.
+    void slotTexts() {
+        const LogItemPtr record = androidHeart(false, false, kT0, true);
+        QCOMPARE(HeartListViewState::slotText(
+                     *record,
+                     {.kind = HeartSlotKind::heartCell, .form = HeartPlatform::android, .detailLine = true}),
+                 QString("2024-03-15 19:00:00 回放 后台 失败\n"
+                         "params:{planId: 1001}\n"
+                         R"(params:{planId: 1001}; response:{"code":500,"msg":"超时"})"));
+        QCOMPARE(HeartListViewState::slotText(*record,
+                                              {.kind = HeartSlotKind::heartCell, .form = HeartPlatform::iOS}),
+                 QString("2024-03-15 19:00:00 后台 失败"));
+        QCOMPARE(HeartListViewState::slotText(*lifecycle(kT0), {.kind = HeartSlotKind::statusLine}),
+                 QString("2024-03-15 19:00:00| 直播间控制器创建"));
+    }
+
+    // The page keeps what it took when it opened, whatever the store does
+    // afterwards (a new request empties it).
+    void stateIsASnapshot() {
+        PlanDicObserver store;
+        fillAndroid(store);
+        HeartListViewState state(store, "Android");
+        store.clearAllData();
+        store.heartArr.clear();
+        QCOMPARE(state.filterTitle(0), QString("全部 5"));
+        QVERIFY(state.selectFilter(1));
+        QCOMPARE(int(state.listed().size()), 1);
+        QCOMPARE(HeartListViewState::timeText(*(*state.records())[state.listed()[0].record]),
+                 QString("2024-03-15 19:01:00"));
+    }
+
+    // ---- HeartListModel ----
+
+    void model() {
+        PlanDicObserver store;
+        fillAndroid(store);
+        HeartListViewState state(store, "Android");
+        HeartListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(model.data(model.index(0, 0)).isNull());
+        for (int f = 0; f < HeartListViewState::kFilterCount; ++f) {
+            QVERIFY(state.selectFilter(f));
+            model.setRows(state.records(), state.listed(), state.rowShape());
+            QCOMPARE(model.rowCount(), int(state.listed().size()));
+            for (int row = 0; row < model.rowCount(); ++row) {
+                const QModelIndex index = model.index(row, 0);
+                const HeartSlot& slot = state.listed()[row];
+                const LogItemEntity& record = *(*state.records())[slot.record];
+                const QString whole = HeartListViewState::slotText(record, slot);
+                QCOMPARE(index.data(Qt::DisplayRole).toString(), whole);
+                QCOMPARE(index.data(Qt::AccessibleTextRole).toString(), whole);
+                QCOMPARE(index.data(HeartListModel::FullTextRole).toString(), whole);
+                QCOMPARE(index.data(HeartListModel::RecordRole).toInt(), slot.record);
+                QCOMPARE(index.data(HeartListModel::SlotKindRole).toInt(), int(slot.kind));
+                QCOMPARE(index.data(HeartListModel::RowShapeRole).value<HeartRowShape>(), state.rowShape());
+                if (slot.kind == HeartSlotKind::heartCell) {
+                    QCOMPARE(index.data(HeartListModel::CellRole).value<HeartListCell>(),
+                             HeartListCell::make(record, slot.form));
+                    QVERIFY(index.data(HeartListModel::StatusLineRole).isNull());
+                } else {
+                    QVERIFY(index.data(HeartListModel::CellRole).isNull());
+                    QCOMPARE(index.data(HeartListModel::StatusLineRole).toString(),
+                             HeartListViewState::statusLineText(record));
+                }
+                QCOMPARE(index.data(HeartListModel::DetailLineRole).toString(),
+                         slot.detailLine ? HeartListViewState::detailLineText(record) : QString());
+                QVERIFY(model.flags(index).testFlag(Qt::ItemIsSelectable));
+            }
+        }
+        QCOMPARE(resets.count(), HeartListViewState::kFilterCount);
+        QCOMPARE(model.fullText(-1), QString());
+        QCOMPARE(model.fullText(model.rowCount()), QString());
+        // Painted texts stay one short line, however long the record.
+        std::string big(100 * 1024, 'y');
+        big[10] = '\n';
+        LogItemArr records{makeRecord({.attachment = big})};
+        model.setRows(std::make_shared<const LogItemArr>(records), {{.record = 0}}, {});
+        const QString painted = model.index(0, 0).data(HeartListModel::StatusLineRole).toString();
+        QVERIFY(!painted.contains('\n'));
+        QVERIFY(painted.size() <= int(HeartListModel::kPaintedBytes) + 1);
+        QCOMPARE(model.index(0, 0).data().toString().size(), qsizetype(21 + big.size()));
+        // A slot pointing past the records yields nothing instead of reading
+        // out of bounds.
+        model.setRows(std::make_shared<const LogItemArr>(records), {{.record = 3}}, {});
+        QVERIFY(model.index(0, 0).data().isNull());
+    }
+
+    // ---- HeartListView ----
+
+    void filterButtonsSwitchTheList() {
+        PlanDicObserver store;
+        fillAndroid(store);
+        HeartListView page(store, "Android", m_nav);
+        QAbstractItemModelTester tester(page.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        page.resize(900, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.titleBar()->titleLabel()->text(), QString("心跳分析"));
+        const QStringList titles{"全部 5", "前台成功 1", "前台失败 2", "后台成功 1", "后台失败 1"};
+        for (int i = 0; i < 5; ++i) QCOMPARE(page.filterButton(i)->text(), titles[i]);
+        QVERIFY(page.filterButton(0)->isSelected());
+        QCOMPARE(page.model()->rowCount(), 6);
+        // Equal widths, on one row.
+        for (int i = 1; i < 5; ++i) {
+            QVERIFY(std::abs(page.filterButton(i)->width() - page.filterButton(0)->width()) <= 1);
+            QCOMPARE(page.filterButton(i)->y(), page.filterButton(0)->y());
+        }
+
+        QTest::mouseClick(page.filterButton(2), Qt::LeftButton);
+        QCOMPARE(page.state().selectedIndex(), 2);
+        QVERIFY(page.filterButton(2)->isSelected());
+        QVERIFY(!page.filterButton(0)->isSelected());
+        QCOMPARE(page.model()->rowCount(), 3);
+
+        // From the keyboard: Return and Space press a filter too.
+        page.filterButton(4)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page.filterButton(4), Qt::Key_Return);
+        QCOMPARE(page.state().selectedIndex(), 4);
+        QCOMPARE(page.model()->rowCount(), 1);
+        page.filterButton(3)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page.filterButton(3), Qt::Key_Space);
+        QCOMPARE(page.state().selectedIndex(), 3);
+        QCOMPARE(page.model()->rowCount(), 1);
+        QCOMPARE(page.model()->index(0, 0).data().toString(),
+                 QString("2024-03-15 19:02:30 回放 后台 成功\nparams:{planId: 1001}"));
+
+        // Pressing the selected filter again keeps it.
+        QTest::mouseClick(page.filterButton(3), Qt::LeftButton);
+        QVERIFY(page.filterButton(3)->isSelected());
+        QCOMPARE(page.model()->rowCount(), 1);
+
+        // The list paints every row at one height.
+        QVERIFY(page.listView()->uniformItemSizes());
+        QTest::mouseClick(page.filterButton(1), Qt::LeftButton);
+        const int h = page.listView()->visualRect(page.model()->index(0, 0)).height();
+        const QFontMetrics metrics(HeartListDelegate::rowFont(page.listView()->font()));
+        QCOMPARE(h, HeartListDelegate::rowHeight(page.state().rowShape(), metrics));
+    }
+
+    void paneShowsTheSelectedRow() {
+        PlanDicObserver store;
+        fillAndroid(store);
+        HeartListView page(store, "Android", m_nav);
+        page.resize(900, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(page.textPane()->isReadOnly());
+        QVERIFY(page.textPane()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        QCOMPARE(page.textPane()->toPlainText(), QString());
+
+        page.selectFilter(4);
+        const QModelIndex first = page.model()->index(0, 0);
+        QTest::mouseClick(page.listView()->viewport(), Qt::LeftButton, {},
+                          page.listView()->visualRect(first).center());
+        QCOMPARE(page.listView()->currentIndex(), first);
+        QCOMPARE(page.textPane()->toPlainText(), QString("2024-03-15 19:01:30 直播 后台 失败\n"
+                                                         "params:{planId: 1001}\n"
+                                                         "params:{planId: 1001}; response:"
+                                                         R"({"code":500,"msg":"超时"})"));
+        // A new filter starts without a selection.
+        page.selectFilter(0);
+        QCOMPARE(page.textPane()->toPlainText(), QString());
+        page.listView()->setCurrentIndex(page.model()->index(0, 0));
+        QCOMPARE(page.textPane()->toPlainText(), QString("2024-03-15 19:00:00| 直播间控制器创建"));
+    }
+
+    void copyCopiesTheSelectedRowsWhole() {
+        PlanDicObserver store;
+        fillAndroid(store);
+        HeartListView page(store, "Android", m_nav);
+        page.resize(900, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.selectFilter(2);
+        QItemSelectionModel* selection = page.listView()->selectionModel();
+        // Selected out of order: copied in list order.
+        selection->select(page.model()->index(2, 0), QItemSelectionModel::Select);
+        selection->select(page.model()->index(0, 0), QItemSelectionModel::Select);
+        const QString expected = page.model()->fullText(0) + "\n" + page.model()->fullText(2);
+        QVERIFY(expected.contains("直播间控制器创建") ==
+                false);  // lifecycle rows show the card, not the line
+        QVERIFY(expected.count("response:") == 2);
+
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        page.listView()->setFocus();
+        QTest::keyClick(page.listView(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), expected);
+
+        clipboard->clear();
+        QCOMPARE(page.listView()->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QVERIFY(page.listView()->actions().contains(page.copyAction()));
+        QCOMPARE(page.copyAction()->text(), QString("复制"));
+        page.copyAction()->trigger();
+        QCOMPARE(clipboard->text(), expected);
+
+        // Nothing selected: the clipboard keeps what it had.
+        selection->clearSelection();
+        clipboard->setText("kept");
+        QTest::keyClick(page.listView(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QString("kept"));
+    }
+
+    void backPops() {
+        PlanDicObserver store;
+        HeartListView page(store, "iOS", m_nav);
+        page.resize(900, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTest::mouseClick(page.titleBar()->backButton(), Qt::LeftButton);
+        QCOMPARE(m_nav.log, QStringList{"pop"});
+        page.titleBar()->backButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page.titleBar()->backButton(), Qt::Key_Return);
+        QCOMPARE(m_nav.log, (QStringList{"pop", "pop"}));
+    }
+
+    void accessibleNamesRolesAndKeys() {
+        PlanDicObserver store;
+        fillAndroid(store);
+        HeartListView page(store, "Android", m_nav);
+        page.resize(900, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QAccessible::setActive(true);
+
+        const QStringList titles{"全部 5", "前台成功 1", "前台失败 2", "后台成功 1", "后台失败 1"};
+        for (int i = 0; i < 5; ++i) {
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(page.filterButton(i));
+            QVERIFY(button);
+            // One of five exclusive choices, named as it reads.
+            QCOMPARE(button->role(), QAccessible::RadioButton);
+            QCOMPARE(button->text(QAccessible::Name), titles[i]);
+            QVERIFY(button->state().checkable);
+            QCOMPARE(bool(button->state().checked), i == 0);
+            QVERIFY(button->state().focusable);
+        }
+        // Pressing through the accessible action selects the filter.
+        QAccessibleInterface* third = QAccessible::queryAccessibleInterface(page.filterButton(2));
+        QVERIFY(third->actionInterface());
+        third->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(page.state().selectedIndex(), 2);
+        QVERIFY(third->state().checked);
+        QVERIFY(!QAccessible::queryAccessibleInterface(page.filterButton(0))->state().checked);
+
+        QAccessibleInterface* back = QAccessible::queryAccessibleInterface(page.titleBar()->backButton());
+        QCOMPARE(back->role(), QAccessible::Button);
+        QCOMPARE(back->text(QAccessible::Name), QString("返回"));
+
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page.listView());
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QString("心跳列表"));
+        QCOMPARE(list->childCount(), page.model()->rowCount());
+        QAccessibleInterface* row = list->child(0);
+        QVERIFY(row);
+        QCOMPARE(row->text(QAccessible::Name), page.model()->fullText(0));
+
+        QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(page.textPane());
+        QCOMPARE(pane->role(), QAccessible::EditableText);
+        QCOMPARE(pane->text(QAccessible::Name), QString("所选记录全文"));
+        QVERIFY(pane->state().readOnly);
+        QAccessible::setActive(false);
+
+        // Tab walks back control, the five filters, the list and the pane.
+        page.titleBar()->backButton()->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> visited;
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget();
+        }
+        QCOMPARE(visited, (QList<QWidget*>{page.filterButton(0), page.filterButton(1), page.filterButton(2),
+                                           page.filterButton(3), page.filterButton(4), page.listView(),
+                                           page.textPane()}));
+    }
+
+    // Nothing the log holds may freeze or crash the page.
+    void badInput_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<int>("which");
+        QTest::newRow("empty iOS") << "iOS" << 0;
+        QTest::newRow("empty Android") << "Android" << 0;
+        QTest::newRow("100 KB texts") << "Android" << 1;
+        QTest::newRow("unknown platform") << "Web" << 2;
+    }
+    void badInput() {
+        QFETCH(QString, platform);
+        QFETCH(int, which);
+        PlanDicObserver store;
+        std::string big;
+        while (big.size() < 100 * 1024) big += "心跳{\"k\":[1,2]}\n";
+        if (which == 1) {
+            // Not a raw string: moc reads those as plain ones, and the odd quotes
+            // of this one would hide the test class from it.
+            std::string params = "{\"planId\":\"1001\",\"blob\":\"" + std::string(100 * 1024, 'p') + "\"}";
+            fillStore(
+                store, platform,
+                {makeRecord({.eventId = "debug_http_response_log_v1",
+                             .logtype = "pmError",
+                             .foreground = false,
+                             .attachment = big,
+                             .response = big,
+                             .paramsJson = params}),
+                 makeRecord({.eventId = "debug_http_response_log_v1", .paramsJson = R"({"planId":"1001"})"})},
+                {makeRecord({.eventId = "x", .attachment = big, .paramsJson = "{}", .url = ""})});
+        }
+        if (which == 2) fillAndroid(store);
+        HeartListView page(store, platform, m_nav);
+        QAbstractItemModelTester tester(page.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        page.resize(900, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        for (int f = 0; f < 5; ++f) {
+            QTest::mouseClick(page.filterButton(f), Qt::LeftButton);
+            QVERIFY(!page.grab().isNull());  // paints every visible row
+            if (page.model()->rowCount() > 0) {
+                page.listView()->setCurrentIndex(page.model()->index(0, 0));
+                QCOMPARE(page.textPane()->toPlainText(), page.model()->fullText(0));
+                QVERIFY(!page.grab().isNull());
+            }
+        }
+        if (which == 0) {
+            for (int f = 0; f < 5; ++f) QVERIFY(page.filterButton(f)->text().endsWith(" 0"));
+        }
+        if (which != 1) {
+            for (int f = 0; f < 5; ++f) {
+                page.selectFilter(f);
+                QCOMPARE(page.model()->rowCount(), 0);
+            }
+        } else {
+            page.selectFilter(4);
+            QCOMPARE(page.model()->rowCount(), 1);
+            QVERIFY(page.model()->fullText(0).size() > 200 * 1024);
+        }
+    }
+
+    // 20,000 reports (a long class): the page opens and switches filters.
+    // Speed is measured in bench/heart_list_bench.cpp; here only that it works.
+    void twentyThousandReports() {
+        PlanDicObserver store;
+        LogItemArr reports;
+        for (int i = 0; i < 20000; ++i)
+            reports.push_back(androidHeart(i % 7 != 0, i % 3 != 0, kT0 + 30000LL * i, i % 11 == 0));
+        fillStore(store, "Android", reports, {lifecycle(kT0)});
+        HeartListView page(store, "Android", m_nav);
+        page.resize(900, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.model()->rowCount(), 20001);
+        int listed = 0;
+        for (int f = 1; f < 5; ++f) {
+            QTest::mouseClick(page.filterButton(f), Qt::LeftButton);
+            listed += page.model()->rowCount();
+            QCOMPARE(page.model()->rowCount(), page.state().count(f) + (f == 2 ? 1 : 0));
+        }
+        QCOMPARE(listed, 20001);
+        QCOMPARE(page.state().count(0), 20000);
+        page.listView()->scrollToBottom();
+        QVERIFY(!page.grab().isNull());
+    }
+
+    void followsThemeChanges() {
+        PlanDicObserver store;
+        fillAndroid(store);
+        HeartListView page(store, "Android", m_nav);
+        page.resize(900, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.textPane()->palette().color(QPalette::Base).rgba(), 0xFFFFFFFFu);
+        useTheme(true);
+        QCOMPARE(page.textPane()->palette().color(QPalette::Base).rgba(), 0xFF181818u);
+        QCOMPARE(page.textPane()->palette().color(QPalette::Text).rgba(), 0xFFD6D6D6u);
+        QCOMPARE(page.listView()->palette().color(QPalette::Base).rgba(), 0xFF010201u);
+        QCOMPARE(page.titleBar()->titleLabel()->palette().color(QPalette::WindowText).rgba(), 0xFFCCCCCCu);
+        const Theme& dark = ThemeController::instance().theme();
+        QCOMPARE(dark.heartFilterSelected.rgba(), 0x664CAF50u);
+        QCOMPARE(dark.heartFilterNormal.rgba(), 0x339E9E9Eu);
+        QCOMPARE(dark.heartStatusLineText.rgba(), 0xFF4CAF50u);
+        QCOMPARE(dark.heartDetailText.rgba(), 0xFFD6D6D6u);
+        const Theme& light = ThemeController::instance().lightTheme();
+        QCOMPARE(light.heartFilterSelected.rgba(), 0x664CAF50u);
+        QCOMPARE(light.heartFilterNormal.rgba(), 0x339E9E9Eu);
+        QCOMPARE(light.heartStatusLineText.rgba(), 0xFF4CAF50u);
+        QCOMPARE(light.heartDetailText.rgba(), 0xFF000000u);
+        useTheme(false);
+        QCOMPARE(page.textPane()->palette().color(QPalette::Base).rgba(), 0xFFFFFFFFu);
+    }
+
+    // The page in each theme, written to the build folder for a look by eye,
+    // with a few checks that the texts are actually drawn in their colours.
+    void screenshot_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("filter");
+        QTest::newRow("light-all") << false << 0;
+        QTest::newRow("dark-all") << true << 0;
+        QTest::newRow("light-background-failures") << false << 4;
+        QTest::newRow("dark-background-failures") << true << 4;
+        QTest::newRow("light-foreground-failures") << false << 2;
+        QTest::newRow("dark-foreground-failures") << true << 2;
+    }
+    void screenshot() {
+        QFETCH(bool, dark);
+        QFETCH(int, filter);
+        useTheme(dark);
+        PlanDicObserver store;
+        LogItemArr reports;
+        for (int i = 0; i < 14; ++i) {
+            const bool failed = i % 3 == 2;
+            LogItemPtr r = makeRecord(
+                {.eventId = "debug_http_response_log_v1",
+                 .logtype = failed ? "pmError" : "pmSuccess",
+                 .foreground = i % 2 == 0,
+                 .playback = i % 5 == 4,
+                 .clits = kT0 + 30000LL * (i + 1),
+                 .response = failed ? R"({"code":500,"msg":"网络超时，请稍后重试","data":null})" : "{}",
+                 .paramsJson = R"({"planId":"1001","duration":)" + std::to_string(30 * (i + 1)) +
+                               R"(,"source":"live","device":{"model":"Pixel 7","os":"Android 14"}})"});
+            reports.push_back(r);
+        }
+        fillStore(store, "Android", reports,
+                  {lifecycle(kT0), makeRecord({.eventId = "DVLiveBaseRoomControllerDealloc",
+                                               .foreground = false,
+                                               .clits = kT0 + 480000,
+                                               .attachment = "直播间控制器销毁",
+                                               .paramsJson = "{}"})});
+        HeartListView page(store, "Android", m_nav);
+        page.resize(900, 620);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTest::mouseClick(page.filterButton(filter), Qt::LeftButton);
+        page.listView()->setCurrentIndex(page.model()->index(1, 0));
+        const QImage image = page.grab().toImage();
+        const QString name = QString("heart-%1-f%2.png").arg(dark ? "dark" : "light").arg(filter);
+        QVERIFY(image.save(QDir(QStringLiteral(PELLOMAR_UI_TEST_OUTPUT)).filePath(name)));
+
+        const Theme& theme = ThemeController::instance().theme();
+        const QPoint origin = page.listView()->viewport()->mapTo(&page, QPoint(0, 0));
+        const QFontMetrics metrics(HeartListDelegate::rowFont(page.listView()->font()));
+        // The page background shows its theme.
+        QCOMPARE(image.pixelColor(2, page.filterButton(0)->geometry().bottom() + 3).lightness() < 128, dark);
+        // Row 2 (not the selected one): its texts carry their colours.
+        const QModelIndex index = page.model()->index(2, 0);
+        QRect row = page.listView()->visualRect(index).translated(origin);
+        const auto kind = HeartSlotKind(index.data(HeartListModel::SlotKindRole).toInt());
+        if (kind == HeartSlotKind::statusLine) {
+            QVERIFY(pixelsNear(image, row, theme.heartStatusLineText) > 20);
+        } else {
+            const bool detail = !index.data(HeartListModel::DetailLineRole).toString().isEmpty();
+            const bool android = index.data(HeartListModel::CellRole).value<HeartListCell>().androidForm;
+            const auto g = HeartListDelegate::geometry(row, android, detail, metrics);
+            QVERIFY(pixelsNear(image, g.card.adjusted(2, 2, -2, -2), theme.heartCardColor, 4) > 100);
+            QVERIFY(pixelsNear(image, g.time, theme.listTextColor, 60) > 20);
+            QVERIFY(pixelsNear(image, g.status, theme.listTextColor, 60) > 10);
+            if (detail) QVERIFY(pixelsNear(image, g.detail, theme.heartDetailText, 60) > 20);
+            // Everything the card holds lies inside the row.
+            QVERIFY(row.contains(g.card));
+            if (detail) QVERIFY(row.contains(g.detail));
+            QVERIFY(g.time.right() < (android ? g.playback.left() : g.foreground.left()));
+        }
+        // The selected filter button carries its green, the others their grey.
+        const QRect selected = page.filterButton(filter)->geometry();
+        const QRect other = page.filterButton(filter == 0 ? 1 : 0)->geometry();
+        QVERIFY(image.pixelColor(selected.left() + 4, selected.center().y()) !=
+                image.pixelColor(other.left() + 4, other.center().y()));
+    }
+};
+
+QTEST_MAIN(HeartListViewTest)
+#include "heart_list_view_test.moc"

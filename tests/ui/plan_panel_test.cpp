@@ -1,0 +1,481 @@
+// The client-app panels and the session lists: what a panel shows for the
+// request state and its stores, the loading lines, the tabs and pages, the
+// session list's top bar and cards, their buttons and actions, the outside
+// pages and the export display.
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/logparse/bloc/user_input_bloc.h"
+#include "app/logparse/repository/user_log_parse_repository.h"
+#include "logparse/entity/interact_data_manager.h"
+#include "logparse/manager/register_log_manager.h"
+#include "ui/navigation/desk_app_top_bar.h"
+#include "ui/panels/desk_plan_info_panel.h"
+#include "ui/theme/theme.h"
+#include "ui/views/placeholder_page.h"
+#include "utils/debug_log.h"
+
+using namespace pellomar;
+
+namespace {
+
+constexpr int kLoading = static_cast<int>(DeskPlanInfoPaneView::Kind::loading);
+constexpr int kTip = static_cast<int>(DeskPlanInfoPaneView::Kind::tip);
+constexpr int kResults = static_cast<int>(DeskPlanInfoPaneView::Kind::results);
+
+class IdleRepository : public UserLogParseRepository {
+  public:
+    void getLogData(LogParsePlanObserver&, const std::string&, const std::string&) override {}
+};
+
+struct RecordingNavigator : Navigator {
+    QStringList log;
+    QStringList pageTitles;
+    void go(const QString& path) override { log << "go " + path; }
+    void push(const QString& path) override { log << "push " + path; }
+    void pop() override { log << "pop"; }
+    void pushPage(const QString& path, QWidget* page) override {
+        log << "push " + path;
+        if (auto* placeholder = qobject_cast<PlaceholderPage*>(page)) pageTitles << placeholder->title();
+        delete page;
+    }
+    QString location() const override { return {}; }
+};
+
+LogItemPtr record(std::string_view eventId = "e", long long clits = 1710468000000) {
+    return makeLogItem({.eventId = eventId, .clits = clits});
+}
+
+// A store holding results: `sessions` sessions "1001", "1002", ... each with
+// an "IRC" folder, and an "other" bucket with the given folders.
+void fillResults(PlanDicObserver& store, int sessions, std::vector<std::string> otherFolders = {"HTTP请求"}) {
+    store.clearAllData();
+    store.parseStarted = true;
+    store.tipStatus = TipStatus::results;
+    store.userId = "20231234";
+    for (int i = 0; i < sessions; ++i) store.planDic[std::to_string(1001 + i)]["IRC"].push_back(record());
+    for (const auto& f : otherFolders) store.planDic["other"][f].push_back(record());
+    store.markContentChanged();
+}
+
+// Exports that fail at once: no export folder.
+struct NoFolderPlatform : ExportPlatform {
+    void desktopFolder(FolderDone done) override { done(std::nullopt, "no desktop"); }
+    void openFolder(const std::string&, std::function<void()> done) override { done(); }
+    void download(const std::string&, const std::string&, Progress, DownloadDone done) override {
+        done(0, "no network");
+    }
+};
+
+}  // namespace
+
+class PlanPanelTest : public QObject {
+    Q_OBJECT
+
+    LogParsePlanObserver m_holder;
+    IdleRepository m_repository;
+    std::unique_ptr<UserInputBloc> m_bloc;
+    RecordingNavigator m_nav;
+
+  private slots:
+    void init() {
+        for (auto* s : m_holder.allStores()) s->resetObserverInfo();
+        m_holder.logParsePlanAppType = LogParsePlanObserverAppType::logParsePlanObserverAppTypeDv;
+        m_bloc = std::make_unique<UserInputBloc>(m_holder, m_repository);
+        m_nav = {};
+    }
+    void cleanup() { m_bloc.reset(); }
+
+    void panelDecides_data() {
+        QTest::addColumn<int>("request");  // 0 none, 1 started, 2 refused
+        QTest::addColumn<int>("iosTip");
+        QTest::addColumn<QString>("iosTipString");
+        QTest::addColumn<bool>("iosStarted");
+        QTest::addColumn<bool>("androidStarted");
+        QTest::addColumn<bool>("parsing");
+        QTest::addColumn<int>("kind");  // DeskPlanInfoPaneView::Kind
+        QTest::addColumn<QString>("tipText");
+        QTest::addColumn<QStringList>("tabs");
+        const int loading = kLoading, tip = kTip, results = kResults;
+        QTest::newRow("before any request")
+            << 0 << -1 << "" << false << false << false << tip << kInputPrompt << QStringList{};
+        QTest::newRow("refused input")
+            << 2 << -1 << "" << false << false << false << tip << "用户ID和日期不能为空" << QStringList{};
+        QTest::newRow("list request running")
+            << 1 << 0 << "" << false << false << false << loading << "" << QStringList{};
+        QTest::newRow("list failed") << 1 << 2 << "未查询到相关日志" << false << false << false << tip
+                                     << "未查询到相关日志" << QStringList{};
+        QTest::newRow("Android only") << 1 << 2 << "未查询到相关日志" << false << true << false << results
+                                      << "" << QStringList{"Android"};
+        QTest::newRow("both platforms, iOS first")
+            << 1 << 1 << "" << true << true << false << results << "" << QStringList{"iOS", "Android"};
+        QTest::newRow("iOS still loading, no logs yet")
+            << 1 << 0 << "" << false << false << false << loading << "" << QStringList{};
+        QTest::newRow("decoding hides the tabs")
+            << 1 << 1 << "" << true << true << true << loading << "" << QStringList{};
+        QTest::newRow("results without a request state")
+            << 0 << 1 << "" << true << false << false << tip << kInputPrompt << QStringList{};
+    }
+    void panelDecides() {
+        QFETCH(int, request);
+        QFETCH(int, iosTip);
+        QFETCH(QString, iosTipString);
+        QFETCH(bool, iosStarted);
+        QFETCH(bool, androidStarted);
+        QFETCH(bool, parsing);
+        QFETCH(int, kind);
+        QFETCH(QString, tipText);
+        QFETCH(QStringList, tabs);
+        if (request == 1) m_bloc->add(InputParsePressEvent{"20231234", "20240315"});
+        if (request == 2) m_bloc->add(InputParseErrorEvent{"用户ID和日期不能为空"});
+        PlanDicObserver& ios = m_holder.planDicObserverIOS;
+        PlanDicObserver& android = m_holder.planDicObserverAndriod;
+        ios.tipStatus = static_cast<TipStatus>(iosTip);
+        ios.tipString = iosTipString.toStdString();
+        ios.parseStarted = iosStarted;
+        android.parseStarted = androidStarted;
+        android.tipStatus = androidStarted ? TipStatus::results : TipStatus::message;
+        android.tipString = "加载失败 请重试";
+        ios.isParsing = parsing;
+        DeskPlanInfoPaneState state(m_holder, ClientApp::DV);
+        const DeskPlanInfoPaneView view = state.decide(m_bloc->state());
+        QCOMPARE(static_cast<int>(view.kind), kind);
+        QCOMPARE(view.tipText, tipText);
+        QCOMPARE(view.tabs, tabs);
+
+        // The widget shows the same.
+        DeskPlanInfoPanel panel(*m_bloc, m_nav, {});
+        QCOMPARE(panel.view(), view);
+        if (kind == kTip) QCOMPARE(panel.tipLabel()->text(), tipText);
+        if (kind == kResults) {
+            QCOMPARE(static_cast<int>(panel.lists().size()), tabs.size());
+            for (int i = 0; i < tabs.size(); ++i)
+                QCOMPARE(panel.lists()[static_cast<std::size_t>(i)]->platform(), tabs[i]);
+        }
+    }
+
+    void loadingLines_data() {
+        QTest::addColumn<bool>("parsing");
+        QTest::addColumn<int>("tipStatus");
+        QTest::addColumn<qint64>("received");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("line");
+        const qint64 mb = 1024 * 1024;
+        QTest::newRow("download with a total")
+            << false << 0 << 12 * mb << 300 * mb << "iOS: 12 / 300 MB (4 %)";
+        QTest::newRow("small download") << false << 0 << mb / 2 << 2 * mb << "iOS: 0.5 / 2.0 MB (25 %)";
+        QTest::newRow("total unknown") << false << 0 << 40 * mb << qint64(-1) << "iOS: 40 MB";
+        QTest::newRow("decoding") << true << 0 << 300 * mb << 300 * mb << "iOS: 解析中";
+        QTest::newRow("download not started") << false << 0 << qint64(0) << qint64(-1) << "";
+        QTest::newRow("finished with a message") << false << 2 << 3 * mb << 3 * mb << "";
+    }
+    void loadingLines() {
+        QFETCH(bool, parsing);
+        QFETCH(int, tipStatus);
+        QFETCH(qint64, received);
+        QFETCH(qint64, total);
+        QFETCH(QString, line);
+        PlanDicObserver store;
+        store.isParsing = parsing;
+        store.tipStatus = static_cast<TipStatus>(tipStatus);
+        store.downloadReceived = received;
+        store.downloadTotal = total;
+        QCOMPARE(DeskPlanInfoPaneState::loadingLine(QStringLiteral("iOS"), store), line);
+    }
+
+    // Progress ticks update the lines under the indicator without building
+    // the panel again; a content change does rebuild it.
+    void progressUpdatesOnlyTheLines() {
+        m_bloc->add(InputParsePressEvent{"20231234", "20240315"});
+        PlanDicObserver& ios = m_holder.planDicObserverIOS;
+        ios.showObserverLoading();
+        DeskPlanInfoPanel panel(*m_bloc, m_nav, {});
+        QCOMPARE(panel.view().kind, DeskPlanInfoPaneView::Kind::loading);
+        const int builds = panel.rebuildCount();
+        QLabel* lines = panel.loadingLinesLabel();
+        QVERIFY(lines);
+        QCOMPARE(lines->text(), QString());
+        for (int tick = 1; tick <= 5; ++tick) {
+            ios.downloadReceived = tick * 1024 * 1024;
+            ios.downloadTotal = 10 * 1024 * 1024;
+            ios.notifyListeners();
+        }
+        QCOMPARE(panel.rebuildCount(), builds);
+        QCOMPARE(panel.loadingLinesLabel(), lines);
+        QCOMPARE(lines->text(), QStringLiteral("iOS: 5.0 / 10 MB (50 %)"));
+
+        fillResults(ios, 2);
+        m_holder.notifyListeners();
+        QVERIFY(panel.rebuildCount() > builds);
+        QCOMPARE(panel.view().kind, DeskPlanInfoPaneView::Kind::results);
+    }
+
+    void tabsSwitchPages() {
+        m_bloc->add(InputParsePressEvent{"20231234", "20240315"});
+        fillResults(m_holder.planDicObserverIOS, 1);
+        fillResults(m_holder.planDicObserverAndriod, 3);
+        DeskPlanInfoPanel panel(*m_bloc, m_nav, {});
+        QVERIFY(panel.topBar());
+        QCOMPARE(panel.pageView()->currentIndex(), 0);
+        QCOMPARE(panel.lists()[0]->cards().size(), std::size_t(1));
+        panel.switchTab(1);
+        QCOMPARE(panel.pageView()->currentIndex(), 1);
+        QCOMPARE(panel.lists()[1]->cards().size(), std::size_t(3));
+        panel.switchTab(5);  // out of range: stays
+        QCOMPARE(panel.pageView()->currentIndex(), 1);
+    }
+
+    void sessionListTopBar_data() {
+        QTest::addColumn<QStringList>("otherFolders");
+        QTest::addColumn<bool>("devices");
+        QTest::addColumn<QString>("rtcUrl");
+        QTest::addColumn<bool>("otherLog");
+        QTest::addColumn<bool>("deviceList");
+        QTest::addColumn<bool>("rtcLog");
+        QTest::newRow("one other folder")
+            << QStringList{"HTTP请求"} << false << "" << false << false << false;
+        QTest::newRow("two other folders")
+            << QStringList{"HTTP请求", "启动"} << false << "" << true << false << false;
+        QTest::newRow("devices and RTC")
+            << QStringList{} << true << "http://x/rtc.zip" << false << true << true;
+    }
+    void sessionListTopBar() {
+        QFETCH(QStringList, otherFolders);
+        QFETCH(bool, devices);
+        QFETCH(QString, rtcUrl);
+        QFETCH(bool, otherLog);
+        QFETCH(bool, deviceList);
+        QFETCH(bool, rtcLog);
+        PlanDicObserver store;
+        std::vector<std::string> folders;
+        for (const QString& f : otherFolders) folders.push_back(f.toStdString());
+        fillResults(store, 1, folders);
+        if (devices) store.deviceInfoArr = {"iPhone 13"};
+        store.rtcLogUrl = rtcUrl.toStdString();
+        PlanListView list(store, "iOS", {}, {});
+        QCOMPARE(list.otherLogButton() != nullptr, otherLog);
+        QCOMPARE(list.deviceListButton() != nullptr, deviceList);
+        QCOMPARE(list.rtcLogButton() != nullptr, rtcLog);
+        QVERIFY(list.appLogButton());
+    }
+
+    void onlyOtherShowsNoSessions() {
+        PlanDicObserver store;
+        fillResults(store, 0, {"HTTP请求", "启动"});
+        PlanListView list(store, "Android", {}, {});
+        QVERIFY(list.otherLogButton());
+        QCOMPARE(list.centreText()->text(), QStringLiteral("暂无场次数据"));
+        QVERIFY(list.cards().empty());
+        QCOMPARE(PlanListViewState::getPlanInfoCount(store), 0);
+    }
+
+    void listTextsForStoreStatus_data() {
+        QTest::addColumn<int>("tipStatus");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("loading") << 0 << "加载中...";
+        QTest::newRow("message") << 2 << "未匹配到日志数据";
+    }
+    void listTextsForStoreStatus() {
+        QFETCH(int, tipStatus);
+        QFETCH(QString, text);
+        PlanDicObserver store;
+        store.tipStatus = static_cast<TipStatus>(tipStatus);
+        store.tipString = "未匹配到日志数据";
+        PlanListView list(store, "iOS", {}, {});
+        QCOMPARE(list.centreText()->text(), text);
+        QCOMPARE(list.centreText()->font().pixelSize(), 32);
+    }
+
+    void cardText_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("devices");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no pattern, no device") << "" << QStringList{} << "场次: 1001 \n模式: 未知";
+        QTest::newRow("three devices") << "三分屏" << QStringList{"iPhone 13", "iPad Air", "Mi 10"}
+                                       << "场次: 1001 \n模式: 三分屏\n设备：iPhone 13\n          iPad Air\n"
+                                          "          Mi 10\n";
+    }
+    void cardText() {
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, devices);
+        QFETCH(QString, text);
+        PlanDicObserver store;
+        fillResults(store, 1);
+        if (!pattern.isEmpty()) store.planPatternNameDic["1001"] = pattern.toStdString();
+        for (const QString& d : devices) store.planDeviceDic["1001"].push_back(d.toStdString());
+        QCOMPARE(PlanListCellState::cardText(store, "1001"), text);
+        PlanListView list(store, "iOS", {}, {});
+        QCOMPARE(list.cards().front()->textLabel()->text(), text);
+        QVERIFY(list.cards().front()->textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    }
+
+    void cardButtons_data() {
+        QTest::addColumn<bool>("irc");
+        QTest::addColumn<QString>("rtcUrl");
+        QTest::addColumn<bool>("rtcSession");
+        QTest::addColumn<bool>("ijk");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("plain session")
+            << false << "" << false << false << QStringList{"心跳分析", "学习报告", "业务分析"};
+        QTest::newRow("IRC and player logs")
+            << true << "" << false << true
+            << QStringList{"Irc日志", "心跳分析", "学习报告", "业务分析", "PS播放器"};
+        QTest::newRow("RTC session without archive")
+            << false << "" << true << false << QStringList{"心跳分析", "学习报告", "业务分析"};
+        QTest::newRow("RTC session with archive")
+            << false << "http://x/rtc.zip" << true << false
+            << QStringList{"心跳分析", "学习报告", "业务分析", "RTC监控"};
+        QTest::newRow("archive, not an RTC session") << false << "http://x/rtc.zip" << false << false
+                                                     << QStringList{"心跳分析", "学习报告", "业务分析"};
+    }
+    void cardButtons() {
+        QFETCH(bool, irc);
+        QFETCH(QString, rtcUrl);
+        QFETCH(bool, rtcSession);
+        QFETCH(bool, ijk);
+        QFETCH(QStringList, buttons);
+        PlanDicObserver store;
+        fillResults(store, 0, {"HTTP请求"});
+        store.planDic["1001"][irc ? "IRC" : "启动"].push_back(record());
+        if (ijk) store.planDic["other"]["PSIJKPlayer播放器"].push_back(record());
+        store.rtcLogUrl = rtcUrl.toStdString();
+        if (rtcSession) store.rtcPlanIdArr = {"1001"};
+        QStringList shown;
+        for (PlanCellButton b : PlanListCellState::buttons(store, "1001", false))
+            shown << planCellButtonText(b);
+        QCOMPARE(shown, buttons);
+        PlanListView list(store, "iOS", {}, {});
+        QStringList widgets;
+        for (PlanCellButton b : PlanListCellState::buttons(store, "1001", false)) {
+            QAbstractButton* w = list.cards().front()->button(b);
+            QVERIFY(w);
+            widgets << w->text();
+        }
+        QCOMPARE(widgets, buttons);
+    }
+
+    // The buttons do what they say: views open through the panel's
+    // operations, outside pages through the opener.
+    void cardAndTopBarActions() {
+        PlanDicObserver store;
+        fillResults(store, 1, {"HTTP请求", "启动"});
+        store.deviceInfoArr = {"iPhone 13"};
+        store.heartArr = {record()};
+        QStringList calls;
+        PlanListActions actions;
+        actions.openIrcList = [&](std::string id) { calls << "irc " + QString::fromStdString(id); };
+        actions.openHeartList = [&] { calls << "heart"; };
+        actions.openBusinessLog = [&](std::string id) { calls << "business " + QString::fromStdString(id); };
+        actions.openOtherLog = [&] { calls << "other"; };
+        actions.openDeviceList = [&] { calls << "devices"; };
+        QList<QUrl> opened;
+        PlanListServices services;
+        services.reportSite = "https://report.example.test";
+        services.openUrl = [&](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        PlanListView list(store, "iOS", actions, services);
+        PlanListCell* card = list.cards().front();
+        card->button(PlanCellButton::ircLog)->click();
+        card->button(PlanCellButton::heartAnalysis)->click();
+        QVERIFY(store.heartArr.empty());  // the session has no heartbeat: an empty list
+        card->button(PlanCellButton::businessLog)->click();
+        list.otherLogButton()->click();
+        list.deviceListButton()->click();
+        QCOMPARE(calls, (QStringList{"irc 1001", "heart", "business 1001", "other", "devices"}));
+        card->button(PlanCellButton::learningReport)->click();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(
+            opened.front().toString(),
+            QStringLiteral("https://report.example.test/watcher/tools/task/index?stuId=20231234&planId=1001"
+                           "&clickTab=4&templateId=0"));
+    }
+
+    void addressThatCannotOpenWritesADebugLine() {
+        PlanDicObserver store;
+        fillResults(store, 1);
+        PlanListServices services;
+        services.openUrl = [](const QUrl&) { return false; };
+        PlanListView list(store, "iOS", {}, services);
+        std::vector<std::string> lines;
+        setDebugEnabled(true);
+        setDebugSink([&](std::string_view line) { lines.emplace_back(line); });
+        list.launchURL(QStringLiteral("https://monitor.example.test/#/livemonitor"));
+        setDebugSink({});
+        setDebugEnabled(false);
+        QCOMPARE(lines.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(lines.front()),
+                 QStringLiteral("Could not launch https://monitor.example.test/#/livemonitor"));
+    }
+
+    // A whole-log export that cannot write shows the failure and ends the
+    // progress display; one that succeeds shows "导出成功"; both clear a
+    // second later.
+    void exportDisplay_data() {
+        QTest::addColumn<bool>("succeed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("written") << true << "导出成功";
+        QTest::newRow("no export folder") << false << "导出失败，请重试";
+    }
+    void exportDisplay() {
+        QFETCH(bool, succeed);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        DirectoryExportPlatform directory(dir.path().toStdString());
+        NoFolderPlatform noFolder;
+        PlanDicObserver store;
+        fillResults(store, 1);
+        store.logText = makeSharedText("line\n");
+        PlanListServices services;
+        services.exportPlatform = succeed ? static_cast<ExportPlatform*>(&directory) : &noFolder;
+        PlanListView list(store, "iOS", {}, services);
+        list.appLogButton()->click();
+        QCOMPARE(list.state().exportLoading, 0);
+        QCOMPARE(list.state().exportResult, succeed ? 1 : 2);
+        QCOMPARE(list.overlayLabel()->text(), text);
+        QTRY_COMPARE_WITH_TIMEOUT(list.state().exportResult, 0, 3000);
+    }
+
+    // Hundreds of sessions: the first cards at once, the rest in later turns
+    // of the event loop; a tap on a card groups its interactions.
+    // The panel's operations push the pages over it, under the app's path;
+    // views still to come push a placeholder with their title.
+    void panelPushesPages() {
+        m_bloc->add(InputParsePressEvent{"20231234", "20240315"});
+        fillResults(m_holder.planDicObserverIOSSl, 1, {"HTTP请求", "启动"});
+        m_holder.planDicObserverIOSSl.deviceInfoArr = {"iPhone 13"};
+        DeskPlanInfoPanelSl panel(*m_bloc, m_nav, {});
+        QCOMPARE(panel.view().tabs, QStringList{"iOS"});
+        PlanListView* list = panel.lists().front();
+        PlanListCell* card = list->cards().front();
+        card->button(PlanCellButton::heartAnalysis)->click();
+        card->button(PlanCellButton::ircLog)->click();
+        card->button(PlanCellButton::businessLog)->click();
+        list->otherLogButton()->click();
+        list->deviceListButton()->click();
+        QCOMPARE(m_nav.log, (QStringList{"push /log_parse_sl/heart_list", "push /log_parse_sl/irc_list",
+                                         "push /log_parse_sl/business_log", "push /log_parse_sl/other_log",
+                                         "push /log_parse_sl/device_list"}));
+        QCOMPARE(m_nav.pageTitles, (QStringList{"irc日志", "场次1001业务日志分析", "其他日志", "设备列表"}));
+    }
+
+    void manySessionsBuildInBatches() {
+        PlanDicObserver store;
+        fillResults(store, 500);
+        PlanListView list(store, "iOS", {}, {});
+        QCOMPARE(static_cast<int>(list.cards().size()), PlanListView::kFirstBatch);
+        QVERIFY(list.pendingCards() > 0);
+        QTRY_COMPARE(list.pendingCards(), 0);
+        QCOMPARE(list.cards().size(), std::size_t(500));
+        QCOMPARE(list.cards().back()->planId(), std::string("1500"));
+    }
+};
+
+QTEST_MAIN(PlanPanelTest)
+#include "plan_panel_test.moc"
