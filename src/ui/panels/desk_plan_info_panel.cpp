@@ -7,11 +7,13 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "ui/components/theme_divider.h"
 #include "ui/navigation/desk_app_top_bar.h"
 #include "ui/navigation/drag_to_move_area.h"
 #include "ui/navigation/routes.h"
 #include "ui/navigation/shell_support.h"
 #include "ui/navigation/window_buttons.h"
+#include "ui/theme/fonts.h"
 #include "ui/views/heart_list_view.h"
 #include "ui/views/interact_list_view.h"
 #include "ui/views/interact_list_view_state.h"
@@ -20,13 +22,6 @@
 namespace pellomar {
 
 namespace {
-
-QFont pixelFont(int px, bool bold = false) {
-    QFont f;  // sizes only: the family follows the window
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
 
 QString megabytes(std::int64_t bytes) {
     const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
@@ -81,17 +76,6 @@ class TipStrip : public DragToMoveAreaNoDouble {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), ThemeController::instance().theme().barBackground);
-    }
-};
-
-class PanelDivider : public QWidget {
-  public:
-    explicit PanelDivider(QWidget* parent = nullptr) : QWidget(parent) { setFixedHeight(1); }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), ThemeController::instance().theme().dividerColor);
     }
 };
 
@@ -275,7 +259,7 @@ QWidget* DeskPlanInfoPanel::buildSuccess() {
     m_topBar = new DeskAppTopBar(
         m_view.tabs, [this](int i) { switchTab(i); }, page);
     column->addWidget(m_topBar);
-    column->addWidget(new PanelDivider(page));
+    column->addWidget(new ThemeDivider(page));
     m_pages = new QStackedWidget(page);
     m_pages->setObjectName(QStringLiteral("panelPageView"));
     for (const QString& tab : m_view.tabs) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,16 @@ inline constexpr char16_t minimise = 0xE15B;
 inline constexpr char16_t maximise = 0xE3C6;
 inline constexpr char16_t restore = 0xE3E0;
 }  // namespace BrennIcon
+
+// A font with only its pixel size (and weight) set: the family stays the
+// window's, so the font setting reaches every text. Sizes the design gives
+// in units or points are logical pixels.
+inline QFont pixelFont(int pixelSize, bool bold = false) {
+    QFont f;
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
 
 // One icon of BrennIcon as text.
 inline QString brennIconText(char16_t codePoint) {

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "logparse/manager/log_interact_manager.h"
+#include "ui/components/theme_divider.h"
 #include "ui/navigation/shell_support.h"
 #include "ui/settings/settings_common.h"
 #include "ui/theme/fonts.h"
@@ -23,13 +24,6 @@
 namespace pellomar {
 
 namespace {
-
-QFont pixelFont(int px, bool bold = false) {
-    QFont f;  // sizes only: the family follows the window
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
 
 // A flat text button in the primary colour, as the list's actions look.
 QPushButton* textButton(const QString& text, QWidget* parent) {
@@ -58,17 +52,6 @@ void setTextColor(QWidget* w, const QColor& color) {
     p.setColor(QPalette::Text, color);
     w->setPalette(p);
 }
-
-class Divider : public QWidget {
-  public:
-    explicit Divider(QWidget* parent = nullptr) : QWidget(parent) { setFixedHeight(1); }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), ThemeController::instance().theme().dividerColor);
-    }
-};
 
 }  // namespace
 
@@ -271,7 +254,7 @@ void PlanListView::buildSessionPage() {
         m_rtcLog = b;
     }
     column->addWidget(top);
-    column->addWidget(new Divider(this));
+    column->addWidget(new ThemeDivider(this));
 
     // Every session's heartbeat count (and with it pattern name and metadata)
     // before the first card.
@@ -307,7 +290,7 @@ void PlanListView::buildNextBatch(int count) {
             m_store, id, [this, id](PlanCellButton b) { onCardButton(id, b); }, m_cardColumn->parentWidget());
         // Before the stretch that keeps the cards at the top.
         const int at = m_cardColumn->count() - 1;
-        if (!m_cards.empty()) m_cardColumn->insertWidget(at, new Divider(m_cardColumn->parentWidget()));
+        if (!m_cards.empty()) m_cardColumn->insertWidget(at, new ThemeDivider(m_cardColumn->parentWidget()));
         m_cardColumn->insertWidget(m_cardColumn->count() - 1, card);
         m_cards.push_back(card);
     }
@@ -361,48 +344,13 @@ void PlanListView::launchURL(const QString& address) {
     if (!opened) debugLog({"Could not launch ", address.toStdString()});
 }
 
-void PlanListView::exportAppLog() {
+std::function<void(bool)> PlanListView::startExport() {
     m_state.exportStarted();
     showExportState();
-    if (!m_services.exportPlatform) {
-        m_state.exportFailed();
-        showExportState();
-        return;
-    }
+    // Reports the outcome, then clears it a second later. Nothing happens
+    // once the list is gone.
     std::weak_ptr<bool> alive = m_alive;
-    auto clearLater = [this] {
-        QTimer::singleShot(1000, this, [this] {
-            m_state.clearResult();
-            showExportState();
-        });
-    };
-    writeLogFile(
-        *m_services.exportPlatform, m_store, m_store.userId, m_store.logText,
-        [this, alive, clearLater] {
-            if (alive.expired()) return;
-            m_state.exportSucceeded();
-            showExportState();
-            clearLater();
-        },
-        [this, alive, clearLater](const std::string& reason) {
-            if (alive.expired()) return;
-            debugLog({"App日志 export failed: ", reason});
-            m_state.exportFailed();
-            showExportState();
-            clearLater();
-        });
-}
-
-void PlanListView::exportRtcLog() {
-    m_state.exportStarted();
-    showExportState();
-    if (!m_services.exportPlatform) {
-        m_state.exportFailed();
-        showExportState();
-        return;
-    }
-    std::weak_ptr<bool> alive = m_alive;
-    auto report = [this, alive](bool ok) {
+    return [this, alive](bool ok) {
         if (alive.expired()) return;
         if (ok)
             m_state.exportSucceeded();
@@ -414,6 +362,22 @@ void PlanListView::exportRtcLog() {
             showExportState();
         });
     };
+}
+
+void PlanListView::exportAppLog() {
+    std::function<void(bool)> report = startExport();
+    if (!m_services.exportPlatform) return report(false);
+    writeLogFile(
+        *m_services.exportPlatform, m_store, m_store.userId, m_store.logText, [report] { report(true); },
+        [report](const std::string& reason) {
+            debugLog({"App日志 export failed: ", reason});
+            report(false);
+        });
+}
+
+void PlanListView::exportRtcLog() {
+    std::function<void(bool)> report = startExport();
+    if (!m_services.exportPlatform) return report(false);
     downloadFile(
         *m_services.exportPlatform, m_store.userId, m_store.rtcLogUrl, [report] { report(false); },
         [report] { report(true); });

@@ -121,6 +121,8 @@ class PlanListView : public QWidget {
     void buildSessionPage();
     void buildNextBatch(int count);
     void onCardButton(const std::string& planId, PlanCellButton button);
+    // Shows the export running; returns the outcome's report.
+    std::function<void(bool)> startExport();
     void showExportState();
     void placeOverlay();
     void applyTheme();
