@@ -4,6 +4,8 @@
 // pages and the export display.
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -12,6 +14,7 @@
 
 #include "app/logparse/bloc/user_input_bloc.h"
 #include "app/logparse/repository/user_log_parse_repository.h"
+#include "app/settings/app_config.h"
 #include "logparse/entity/interact_data_manager.h"
 #include "logparse/manager/register_log_manager.h"
 #include "ui/navigation/desk_app_top_bar.h"
@@ -463,6 +466,79 @@ class PlanPanelTest : public QObject {
                                          "push /log_parse_sl/business_log", "push /log_parse_sl/other_log",
                                          "push /log_parse_sl/device_list"}));
         QCOMPARE(m_nav.pageTitles, (QStringList{"irc日志", "场次1001业务日志分析", "其他日志", "设备列表"}));
+    }
+
+    // Every control of the list reads as it shows; a card exposes its text.
+    void accessibleNamesAndKeys() {
+        PlanDicObserver store;
+        fillResults(store, 1, {"HTTP请求", "启动"});
+        store.deviceInfoArr = {"iPhone 13"};
+        store.rtcLogUrl = "http://x/rtc.zip";
+        QStringList calls;
+        PlanListActions actions;
+        actions.openIrcList = [&](std::string) { calls << "irc"; };
+        PlanListView list(store, "iOS", actions, {});
+        list.resize(700, 500);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        std::vector<std::pair<QAbstractButton*, QString>> controls{
+            {list.otherLogButton(), "其他日志"},
+            {list.deviceListButton(), "设备列表"},
+            {list.appLogButton(), "App日志"},
+            {list.rtcLogButton(), "RTC日志"},
+        };
+        PlanListCell* card = list.cards().front();
+        for (PlanCellButton b : card->shownButtons())
+            controls.emplace_back(card->button(b), planCellButtonText(b));
+        for (const auto& [button, name] : controls) {
+            QVERIFY2(button, qPrintable(name));
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(iface);
+            QCOMPARE(iface->text(QAccessible::Name), name);
+            QCOMPARE(iface->role(), QAccessible::Button);
+            QVERIFY(button->focusPolicy() & Qt::TabFocus);
+        }
+        QAccessibleInterface* cardIface = QAccessible::queryAccessibleInterface(card);
+        QCOMPARE(cardIface->text(QAccessible::Name), PlanListCellState::cardText(store, "1001"));
+        QVERIFY(card->focusPolicy() & Qt::TabFocus);
+        // Space on a focused button presses it.
+        card->button(PlanCellButton::ircLog)->setFocus();
+        QTest::keyClick(card->button(PlanCellButton::ircLog), Qt::Key_Space);
+        QCOMPARE(calls, QStringList{"irc"});
+    }
+
+    // The panel with its session lists in both themes, as PNGs beside the
+    // test program (kept by CI), with the page background where no card is.
+    void screenshots_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void screenshots() {
+        QFETCH(bool, dark);
+        AppConfigBloc config;
+        ThemeController::instance().setCrossFadeDurationMs(0);
+        ThemeController::instance().attach(config);
+        config.changeThemeMode(dark ? ThemeModeSetting::dark : ThemeModeSetting::light);
+        m_bloc->add(InputParsePressEvent{"20231234", "20240315"});
+        fillResults(m_holder.planDicObserverIOS, 2, {"HTTP请求", "启动"});
+        m_holder.planDicObserverIOS.planPatternNameDic["1001"] = "半身3v3";
+        m_holder.planDicObserverIOS.planDeviceDic["1001"] = {"iPhone 12 (iOS 15.7.9) app版本6.18.0"};
+        m_holder.planDicObserverIOS.deviceInfoArr = {"iPhone 12"};
+        fillResults(m_holder.planDicObserverAndriod, 1);
+        {
+            DeskPlanInfoPanel panel(*m_bloc, m_nav, {});
+            panel.resize(790, 690);
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            const QImage image = panel.grab().toImage();
+            const QString path = QDir(QStringLiteral(PELLOMAR_UI_TEST_OUTPUT))
+                                     .filePath(QStringLiteral("panel-%1.png").arg(dark ? "dark" : "light"));
+            QVERIFY(image.save(path));
+            const QColor corner = image.pixelColor(image.width() / 2, image.height() - 5);
+            QCOMPARE(corner.rgb(), ThemeController::instance().theme().pageBackground.rgb());
+        }
+        ThemeController::instance().detach();
     }
 
     void manySessionsBuildInBatches() {
