@@ -204,5 +204,40 @@ TEST_F(Analysis, HeartArrSortsAndCountsByTheFirstMatchingRule) {
               0);
 }
 
+// The shared network list is indexed once for all sessions; each session
+// still sees exactly its own records in list order: later replies overwrite
+// earlier ones, a session ID read as a number ("007") finds integer planIds,
+// and a list sorted in place after the index was built (as exports do) is
+// read in its new order.
+TEST_F(Analysis, IndexedNetworkListKeepsTheScansOrderAndRules) {
+    auto& http = store.planDic["other"]["HTTP请求"];
+    http.push_back(request(kMeta, R"({"planId":7})", "first", "e", 30));
+    http.push_back(request(kHeart, R"({"planId":"7"})", "", "e", 10));
+    http.push_back(request(kHeart, R"({"planId":"8"})", "", "e", 11));
+    http.push_back(request(kMeta, R"({"planId":7})", "second", "e", 20));
+    http.push_back(request(kMeta, R"({"planId":"7"})", "text planId: ignored", "e", 40));
+    http.push_back(request(kMeta, R"({"planId":9})", "nine, first in the list", "e", 50));
+    http.push_back(request(kMeta, R"({"planId":9})", "nine, earlier in time", "e", 5));
+    store.planDic["7"]["IRC"];
+    store.planDic["007"]["IRC"];
+    store.planDic["9"]["IRC"];
+
+    EXPECT_EQ(store.getHeartCount("7", "iOS"), 1);
+    EXPECT_EQ(store.metadataDic.at("7"), "second");
+    EXPECT_EQ(store.getHeartCount("007", "iOS"), 0);  // no heartbeat with the text "007"
+    EXPECT_EQ(store.metadataDic.at("007"), "second");
+    EXPECT_EQ(store.getHeartCount("8", "iOS"), 1);
+
+    // Sorted by time in place, as the whole-log export does with every folder.
+    sortByClits(http);
+    EXPECT_EQ(store.getHeartCount("9", "iOS"), 0);
+    EXPECT_EQ(store.metadataDic.at("9"), "nine, first in the list");
+    // A record added later (same content revision) is seen too.
+    http.push_back(request(kMeta, R"({"planId":9})", "nine, appended", "e", 60));
+    store.planHeartDic.erase("9");
+    store.getHeartCount("9", "iOS");
+    EXPECT_EQ(store.metadataDic.at("9"), "nine, appended");
+}
+
 }  // namespace
 }  // namespace pellomar

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "logparse/entity/client_app.h"
@@ -102,6 +104,27 @@ class PlanDicObserver : public Observable {
     std::vector<LogParseIrcEntity> getCurMetadataArr(const std::string& planId) const;
     // Heartbeat and lifecycle records sorted by time; sets the four counters.
     LogItemArr getHeartArr(const std::string& planId);
+
+    // Positions in httpStringArr() of the records getHeartCount acts on, by
+    // session: heartbeats by their text planId, metadata and class-entry
+    // replies by their integer planId; each with the record, so a list
+    // reordered in place since (exports sort folders) is noticed.
+    struct HttpRecordIndex {
+        using Entries = std::vector<std::pair<std::size_t, const LogItemEntity*>>;
+        StringMap<Entries> heartbeatsByPlanText;
+        std::unordered_map<std::int64_t, Entries> repliesByPlanNumber;
+    };
+    // Built once per content revision and list (and again when the list
+    // changed under it).
+    const HttpRecordIndex& httpRecordIndex(bool rebuild = false);
+
+  private:
+    std::shared_ptr<const HttpRecordIndex> m_httpIndex;
+    std::uint64_t m_httpIndexRevision = 0;
+    const LogItemArr* m_httpIndexSource = nullptr;
+    std::size_t m_httpIndexSize = 0;
+
+  public:
 };
 
 enum class LogParsePlanObserverAppType {

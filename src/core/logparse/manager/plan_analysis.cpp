@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <tuple>
 
 #include "logparse/entity/plan_dic_observer.h"
 #include "logparse/manager/register_log_manager.h"
@@ -94,6 +95,37 @@ std::string positionText(std::int64_t seconds) {
 
 }  // namespace
 
+const PlanDicObserver::HttpRecordIndex& PlanDicObserver::httpRecordIndex(bool rebuild) {
+    const LogItemArr& list = httpStringArr();
+    if (!rebuild && m_httpIndex && m_httpIndexRevision == contentRevision && m_httpIndexSource == &list &&
+        m_httpIndexSize == list.size())
+        return *m_httpIndex;
+    auto index = std::make_shared<HttpRecordIndex>();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const LogItemEntity& r = *list[i];
+        const json::value* v = r.params->if_contains("planId");
+        if (v == nullptr) continue;
+        // The walk in getHeartCount acts on a record for session P when it
+        // is a heartbeat whose planId is the text P, or a metadata or class
+        // entry reply whose planId is P's number. The two never overlap: a
+        // planId is either a text or an integer.
+        if (v->is_string()) {
+            if (contains(r.url, kHeartbeatUrl))
+                index->heartbeatsByPlanText[std::string(v->get_string().data(), v->get_string().size())]
+                    .emplace_back(i, &r);
+        } else if (v->is_int64()) {
+            if (contains(r.url, kMetadataUrl) || contains(r.url, kPlanEnterUrl) ||
+                contains(r.url, kPlaybackEnterUrl))
+                index->repliesByPlanNumber[v->get_int64()].emplace_back(i, &r);
+        }
+    }
+    m_httpIndex = std::move(index);
+    m_httpIndexRevision = contentRevision;
+    m_httpIndexSource = &list;
+    m_httpIndexSize = list.size();
+    return *m_httpIndex;
+}
+
 int PlanDicObserver::getHeartCount(const std::string& planId, std::string_view platform) {
     if (auto it = planHeartDic.find(planId); it != planHeartDic.end())
         return static_cast<int>(it->second.size());
@@ -110,21 +142,52 @@ int PlanDicObserver::getHeartCount(const std::string& planId, std::string_view p
 
     const std::optional<std::int64_t> planNumber = decimalInteger(planId);
     LogItemArr hearts;
-    for (const LogItemPtr& record : *source) {
+    const auto apply = [&](const LogItemPtr& record) {
         const LogItemEntity& r = *record;
         if (contains(r.url, kHeartbeatUrl) && textPlanIdIs(r, planId)) {
             hearts.push_back(record);
-            continue;
+            return;
         }
         // A heartbeat whose planId is another session's falls through to the
         // rows below (which it does not match).
         if (contains(r.url, kMetadataUrl)) {
             if (integerPlanIdIs(r, planNumber)) metadataDic[planId] = std::string(r.response);
-            continue;
+            return;
         }
         if (contains(r.url, kPlanEnterUrl) || contains(r.url, kPlaybackEnterUrl)) {
             if (integerPlanIdIs(r, planNumber)) savePlanPatternName(r.response, planId);
         }
+    };
+    if (source == &httpStringArr()) {
+        // The shared network list: only the records the walk would act on for
+        // this session, in source order, from an index built once per content.
+        using Entries = HttpRecordIndex::Entries;
+        static const Entries none;
+        const auto entriesOf = [&](const HttpRecordIndex& index) {
+            const Entries* byText = &none;
+            const Entries* byNumber = &none;
+            if (auto it = index.heartbeatsByPlanText.find(planId); it != index.heartbeatsByPlanText.end())
+                byText = &it->second;
+            if (planNumber)
+                if (auto it = index.repliesByPlanNumber.find(*planNumber);
+                    it != index.repliesByPlanNumber.end())
+                    byNumber = &it->second;
+            return std::pair{byText, byNumber};
+        };
+        const auto stillInPlace = [&](const Entries& entries) {
+            for (const auto& [at, record] : entries)
+                if (at >= source->size() || (*source)[at].get() != record) return false;
+            return true;
+        };
+        auto [a, b] = entriesOf(httpRecordIndex());
+        if (!stillInPlace(*a) || !stillInPlace(*b)) std::tie(a, b) = entriesOf(httpRecordIndex(true));
+        std::size_t i = 0, j = 0;
+        while (i < a->size() || j < b->size()) {
+            const bool takeA = j == b->size() || (i < a->size() && (*a)[i].first < (*b)[j].first);
+            apply((*source)[takeA ? (*a)[i++].first : (*b)[j++].first]);
+        }
+    } else {
+        for (const LogItemPtr& record : *source) apply(record);
     }
     const int count = static_cast<int>(hearts.size());
     planHeartDic[planId] = std::move(hearts);
