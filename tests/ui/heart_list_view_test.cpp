@@ -36,7 +36,7 @@ constexpr const char* kPlan = "1001";
 constexpr std::int64_t kT0 = 1710500400000;
 
 // What a record of the test stores is made of.
-struct Spec {
+struct RecordFields {
     std::string eventId;
     std::string logtype;
     bool foreground = true;
@@ -49,16 +49,16 @@ struct Spec {
 };
 
 // A record that owns its texts, as a decoded one shares its log text.
-LogItemPtr makeRecord(const Spec& spec) {
+LogItemPtr makeRecord(const RecordFields& fields) {
     struct Owned {
-        Spec spec;
+        RecordFields fields;
         json::object params;
         LogItemEntity item;
     };
     auto owned = std::make_shared<Owned>();
-    owned->spec = spec;
-    owned->params = json::parse(spec.paramsJson).as_object();
-    const Spec& s = owned->spec;
+    owned->fields = fields;
+    owned->params = json::parse(fields.paramsJson).as_object();
+    const RecordFields& s = owned->fields;
     owned->item = LogItemEntity{.eventId = s.eventId,
                                 .attachment = s.attachment,
                                 .isForeground = s.foreground,
