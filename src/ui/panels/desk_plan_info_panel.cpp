@@ -165,26 +165,26 @@ DeskPlanInfoPanel::DeskPlanInfoPanel(UserInputBloc& bloc, Navigator& navigator, 
     m_subscriptions.push_back(m_state.iosStore().subscribe([this] { onNotified(); }));
     m_subscriptions.push_back(m_state.androidStore().subscribe([this] { onNotified(); }));
     onThemeChanged(this, [this] { applyTheme(); });
-    rebuild();
+    rebuild(m_state.decide(m_bloc.state()));
 }
 
 DeskPlanInfoPanel::~DeskPlanInfoPanel() = default;
 
 void DeskPlanInfoPanel::onNotified() {
-    const DeskPlanInfoPaneView view = m_state.decide(m_bloc.state());
+    DeskPlanInfoPaneView view = m_state.decide(m_bloc.state());
     if (m_built && view == m_view && m_state.contentRevisions() == m_revisions) {
         // Progress only.
         if (m_loadingLines) m_loadingLines->setText(m_state.loadingLines().join(QLatin1Char('\n')));
         return;
     }
-    rebuild();
+    rebuild(std::move(view));
 }
 
-void DeskPlanInfoPanel::rebuild() {
+void DeskPlanInfoPanel::rebuild(DeskPlanInfoPaneView view) {
     ++m_rebuilds;
     const int currentTab = m_pages ? m_pages->currentIndex() : 0;
     const QStringList previousTabs = m_view.tabs;
-    m_view = m_state.decide(m_bloc.state());
+    m_view = std::move(view);
     m_revisions = m_state.contentRevisions();
     m_built = true;
     m_topBar = nullptr;

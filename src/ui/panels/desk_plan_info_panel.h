@@ -95,7 +95,7 @@ class DeskPlanInfoPanel : public QWidget {
 
   private:
     void onNotified();
-    void rebuild();
+    void rebuild(DeskPlanInfoPaneView view);
     QWidget* buildLoading();
     QWidget* buildTipView(const QString& text);
     QWidget* buildSuccess();

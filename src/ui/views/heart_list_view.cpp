@@ -16,6 +16,7 @@
 #include "ui/components/accessible_control.h"
 #include "ui/navigation/shell_support.h"
 #include "ui/settings/settings_common.h"
+#include "ui/theme/fonts.h"
 #include "ui/views/heart_list_delegate.h"
 #include "ui/views/heart_list_model.h"
 
@@ -29,9 +30,7 @@ HeartFilterButton::HeartFilterButton(QWidget* parent)
           this, QString(), [this] { click(); }, QAccessible::RadioButton)) {
     m_accessible->setChecked([this] { return m_selected; });
     setCursor(Qt::PointingHandCursor);
-    QFont f;  // sizes only: the family follows the window
-    f.setPixelSize(16);
-    setFont(f);
+    setFont(pixelFont(16));
     setMinimumHeight(40);
     // Five of equal width, whatever their texts.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -7,6 +7,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "ui/theme/fonts.h"
 #include "ui/theme/theme.h"
 #include "ui/views/interact_chip_button.h"
 #include "ui/views/interact_detail_view.h"
@@ -21,10 +22,7 @@ constexpr int kCategoryRowPadding = 4;
 
 QLabel* makeTextLabel(const QString& text, int pixelSize, bool bold, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
+    label->setFont(pixelFont(pixelSize, bold));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
