@@ -12,6 +12,7 @@
 #include <string>
 
 #include "logparse/entity/plan_dic_observer.h"
+#include "owned_record.h"
 #include "ui/navigation/navigator.h"
 #include "ui/views/heart_list_model.h"
 #include "ui/views/heart_list_view.h"
@@ -24,34 +25,20 @@ using namespace pellomar;
 constexpr int kReports = 20'000;
 constexpr std::int64_t kT0 = 1710500400000;
 
-// A record that owns its texts.
 LogItemPtr makeReport(int i, bool lifecycle = false) {
-    struct Owned {
-        std::string eventId, logtype, url, response, attachment;
-        json::object params;
-        LogItemEntity item;
-    };
-    auto o = std::make_shared<Owned>();
+    bench::OwnedRecordFields f{
+        .isForeground = i % 3 != 0, .isPlayback = i % 11 == 0, .clits = kT0 + 30'000LL * i};
     if (lifecycle) {
-        o->eventId = "DVLiveBaseRoomControllerInit";
-        o->attachment = "直播间控制器创建";
+        f.eventId = "DVLiveBaseRoomControllerInit";
+        f.attachment = "直播间控制器创建";
     } else {
-        o->eventId = "debug_http_response_log_v1";
-        o->logtype = i % 7 == 0 ? "pmError" : "pmSuccess";
-        o->url = "https://api.example/v1/student/duration/push";
-        o->response = i % 7 == 0 ? R"({"code":500,"msg":"timeout"})" : R"({"code":0,"data":{}})";
-        o->params = json::object{{"planId", "1001"}, {"duration", 30 * i}, {"source", "live"}};
+        f.eventId = "debug_http_response_log_v1";
+        f.logtype = i % 7 == 0 ? "pmError" : "pmSuccess";
+        f.url = "https://api.example/v1/student/duration/push";
+        f.response = i % 7 == 0 ? R"({"code":500,"msg":"timeout"})" : R"({"code":0,"data":{}})";
+        f.params = json::object{{"planId", "1001"}, {"duration", 30 * i}, {"source", "live"}};
     }
-    o->item = LogItemEntity{.eventId = o->eventId,
-                            .attachment = o->attachment,
-                            .isForeground = i % 3 != 0,
-                            .isPlayback = i % 11 == 0,
-                            .clits = kT0 + 30'000LL * i,
-                            .logtype = o->logtype,
-                            .url = o->url,
-                            .response = o->response,
-                            .params = &o->params};
-    return LogItemPtr(o, &o->item);
+    return bench::ownedRecord(std::move(f));
 }
 
 // The store as the session card leaves it: the session analysed, heartArr set.

@@ -550,6 +550,39 @@ class PlanPanelTest : public QObject {
         QTRY_COMPARE(list.pendingCards(), 0);
         QCOMPARE(list.cards().size(), std::size_t(500));
         QCOMPARE(list.cards().back()->planId(), std::string("1500"));
+        // Laid out top to bottom in session order, across the batches.
+        list.resize(700, 500);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        int previousBottom = -1;
+        for (std::size_t i = 0; i < list.cards().size(); ++i) {
+            PlanListCell* card = list.cards()[i];
+            QCOMPARE(card->planId(), std::to_string(1001 + i));
+            const QRect r(card->mapTo(&list, QPoint(0, 0)), card->size());
+            QVERIFY2(r.top() >= previousBottom,
+                     qPrintable(QString("card %1 overlaps the one before").arg(i)));
+            QVERIFY(r.height() > 0);
+            previousBottom = r.bottom();
+        }
+    }
+
+    // A card's text is measured once per width; the measure must still follow
+    // the width and the font.
+    void cardTextHeightFollowsWidthAndFont() {
+        PlanDicObserver store;
+        fillResults(store, 1);
+        store.planPatternNameDic["1001"] =
+            "三分屏\n学科: 英语-Unit 5 What's the matter? A rather long lesson title that wraps";
+        PlanListView list(store, "iOS", {}, {});
+        QLabel* text = list.cards().front()->textLabel();
+        const int wide = text->heightForWidth(900);
+        const int narrow = text->heightForWidth(120);
+        QVERIFY2(narrow > wide, qPrintable(QString("%1 vs %2").arg(narrow).arg(wide)));
+        QCOMPARE(text->heightForWidth(900), wide);
+        QFont bigger = text->font();
+        bigger.setPixelSize(bigger.pixelSize() * 2);
+        text->setFont(bigger);
+        QVERIFY(text->heightForWidth(900) > wide);
     }
 };
 

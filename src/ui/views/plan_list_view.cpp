@@ -53,6 +53,33 @@ void setTextColor(QWidget* w, const QColor& color) {
     w->setPalette(p);
 }
 
+// A wrapped, selectable text that measures its height once per width: the
+// session list lays out every card again whenever cards are added, asking
+// each text for its height at a few widths, and measuring such a text means
+// laying out a whole text document.
+class CardTextLabel : public QLabel {
+  public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override {
+        for (const auto& [w, h] : m_measured)
+            if (w == width) return h;
+        const int height = QLabel::heightForWidth(width);
+        if (m_measured.size() == kKept) m_measured.erase(m_measured.begin());
+        m_measured.emplace_back(width, height);
+        return height;
+    }
+
+  protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) m_measured.clear();
+        QLabel::changeEvent(event);
+    }
+
+  private:
+    static constexpr std::size_t kKept = 6;
+    mutable std::vector<std::pair<int, int>> m_measured;
+};
+
 }  // namespace
 
 // ---- PlanListCell ----
@@ -63,7 +90,7 @@ PlanListCell::PlanListCell(PlanDicObserver& store, std::string planId, ButtonAct
     setFocusPolicy(Qt::StrongFocus);
     const QString text = PlanListCellState::cardText(store, m_planId);
     setAccessibleName(text);
-    m_text = new QLabel(text, this);
+    m_text = new CardTextLabel(text, this);
     m_text->setObjectName(QStringLiteral("planCellText"));
     m_text->setFont(pixelFont(14));
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -284,16 +311,25 @@ void PlanListView::buildSessionPage() {
 
 void PlanListView::buildNextBatch(int count) {
     const std::size_t end = std::min(m_sessionIds.size(), m_cards.size() + static_cast<std::size_t>(count));
+    if (end <= m_cards.size()) return;
+    // A batch goes into the list as one block, made before it is shown: the
+    // list's layout then grows by one item per batch, and showing a batch
+    // does not lay out the cards of the batches before it again.
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("planListBlock"));
+    auto* blockColumn = new QVBoxLayout(block);
+    blockColumn->setContentsMargins(0, 0, 0, 0);
+    blockColumn->setSpacing(0);
     for (std::size_t i = m_cards.size(); i < end; ++i) {
         const std::string id = m_sessionIds[i];
         auto* card = new PlanListCell(
-            m_store, id, [this, id](PlanCellButton b) { onCardButton(id, b); }, m_cardColumn->parentWidget());
-        // Before the stretch that keeps the cards at the top.
-        const int at = m_cardColumn->count() - 1;
-        if (!m_cards.empty()) m_cardColumn->insertWidget(at, new ThemeDivider(m_cardColumn->parentWidget()));
-        m_cardColumn->insertWidget(m_cardColumn->count() - 1, card);
+            m_store, id, [this, id](PlanCellButton b) { onCardButton(id, b); }, block);
+        if (!m_cards.empty()) blockColumn->addWidget(new ThemeDivider(block));
+        blockColumn->addWidget(card);
         m_cards.push_back(card);
     }
+    // Before the stretch that keeps the cards at the top.
+    m_cardColumn->insertWidget(m_cardColumn->count() - 1, block);
     if (m_cards.size() < m_sessionIds.size()) {
         QPointer<PlanListView> self(this);
         QTimer::singleShot(0, this, [self] {
