@@ -566,6 +566,59 @@ class PlanPanelTest : public QObject {
         }
     }
 
+    // Odd store content renders, and the window stays usable.
+    void oddSessionsRender_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("session whose folders are empty") << 0;
+        QTest::newRow("session without folders") << 1;
+        QTest::newRow("100 KB pattern text") << 2;
+        QTest::newRow("100 KB device line") << 3;
+        QTest::newRow("100 KB text in one word") << 4;
+    }
+    void oddSessionsRender() {
+        QFETCH(int, kind);
+        PlanDicObserver store;
+        fillResults(store, 1);
+        switch (kind) {
+            case 0:
+                store.planDic["1001"]["IRC"].clear();
+                store.planDic["1001"]["HTTP请求"];
+                break;
+            case 1:
+                store.planDic["1001"] = {};
+                break;
+            case 2: {
+                std::string big;
+                while (big.size() < 100 * 1024) big += "学科: 数学-第3讲 分数的加减法 ";
+                store.planPatternNameDic["1001"] = big;
+                break;
+            }
+            case 3:
+                store.planDeviceDic["1001"] = {std::string(100 * 1024, 'd')};
+                break;
+            case 4:
+                store.planPatternNameDic["1001"] = std::string(100 * 1024, 'w');
+                break;
+        }
+        store.markContentChanged();
+        PlanListView list(store, "iOS", {}, {});
+        list.resize(790, 640);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.cards().size(), std::size_t(1));
+        PlanListCell* card = list.cards().front();
+        QCOMPARE(card->textLabel()->text(), PlanListCellState::cardText(store, "1001"));
+        QVERIFY(!list.grab().isNull());
+        // The card stays within the list's width: its buttons are reachable.
+        QVERIFY(card->textLabel()->width() < list.width());
+        for (PlanCellButton b : card->shownButtons()) {
+            QAbstractButton* button = card->button(b);
+            const QRect r(button->mapTo(&list, QPoint(0, 0)), button->size());
+            QVERIFY2(list.rect().contains(r.topLeft()) && r.right() <= list.width(),
+                     qPrintable(button->text()));
+        }
+    }
+
     // A card's text is measured once per width; the measure must still follow
     // the width and the font.
     void cardTextHeightFollowsWidthAndFont() {

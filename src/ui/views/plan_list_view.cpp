@@ -95,6 +95,12 @@ PlanListCell::PlanListCell(PlanDicObserver& store, std::string planId, ButtonAct
     m_text->setFont(pixelFont(14));
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setWordWrap(true);
+    // A word longer than the card (a device line without spaces) is cut at
+    // the card's edge instead of pushing the buttons out of sight; the whole
+    // text can still be selected and copied, and is the card's name.
+    QSizePolicy textPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    textPolicy.setHeightForWidth(true);
+    m_text->setSizePolicy(textPolicy);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_text->installEventFilter(this);
 
