@@ -4,12 +4,16 @@
 // interactions and background periods), then the "core" records of the plan
 // are rendered and sorted by time, and finally the text is streamed out:
 // core records interleaved with everyday background chatter ("filler") whose
-// density is chosen so that the text reaches the wanted size.
+// density is chosen so that the text reaches the wanted size. With
+// --irc-records one class also gets a busy chat, streamed in on top of the
+// wanted size.
 
 #include "log_gen.hpp"
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,8 +99,13 @@ struct Plan {
     std::int64_t midnight = 0;
     std::array<AppDay, kAppCount> apps;
     std::vector<Session> sessions;
+    int irc_class = -1;  // index into sessions of the class with the busy chat (--irc-records), or -1
 
     const AppDay& day(App app) const { return apps[app_index(app)]; }
+
+    bool is_irc_class(const Session& s) const {
+        return irc_class >= 0 && &s == &sessions[static_cast<std::size_t>(irc_class)];
+    }
 
     const Device& device_at(App app, std::int64_t t) const {
         const auto& devs = day(app).devices;
@@ -341,6 +350,35 @@ void plan_background(Session& s, bool guaranteed, SplitMix64& rng) {
     }
 }
 
+// The IRC records a class writes in any case: connecting and connected, the
+// disconnect / reconnect / connected chain of a reconnect, the messages that
+// open and close each interaction, and the disconnect on leaving.
+std::uint64_t own_irc_records(const Session& s) {
+    std::uint64_t n = 3 + (s.irc_reconnect ? 3 : 0);
+    for (const auto& in : s.inter) {
+        n += *in.kind->close ? 2 : 1;
+    }
+    return n;
+}
+
+// Chooses the class that gets the busy chat: DV's first one, a live class
+// (every app's first class is). When fewer IRC records are wanted than it
+// writes in any case, its last interactions and its reconnect are left out.
+void choose_irc_class(Plan& plan, std::uint64_t irc_records) {
+    const auto& dv = plan.apps[app_index(App::DV)].sessions;
+    if (irc_records == 0 || dv.empty()) {
+        return;
+    }
+    plan.irc_class = dv.front();
+    Session& s = plan.sessions[static_cast<std::size_t>(plan.irc_class)];
+    while (own_irc_records(s) > irc_records && !s.inter.empty()) {
+        s.inter.pop_back();
+    }
+    if (own_irc_records(s) > irc_records) {
+        s.irc_reconnect = false;
+    }
+}
+
 Plan build_plan(const GenOptions& opt, int per_app, int scale_permille) {
     SplitMix64 rng(opt.seed ^ hash_text("day-plan") ^ (opt.plat == Plat::Ios ? 0x105ull : 0xA11ull));
     Plan plan;
@@ -491,6 +529,7 @@ Plan build_plan(const GenOptions& opt, int per_app, int scale_permille) {
             plan.free_time(App::DV, clock_at(m0, 11, 50) + rng.range(0, 30) * kMinute, length);
         d.foreign.push_back({from, from + length, other_user(opt.user, rng)});
     }
+    choose_irc_class(plan, opt.irc_records);
     return plan;
 }
 
@@ -969,6 +1008,9 @@ class CoreBuilder {
         return std::move(items_);
     }
 
+    // IRC records written for the busy class (see choose_irc_class).
+    std::uint64_t class_irc() const { return class_irc_; }
+
   private:
     bool ios() const { return plan_.plat == Plat::Ios; }
     SplitMix64& rng() { return scribe_.rng(); }
@@ -1263,6 +1305,9 @@ class CoreBuilder {
     }
 
     void room_record(const Session& s, std::int64_t t, Feature f, int group, int event) {
+        if (f == Feature::Irc && plan_.is_irc_class(s)) {
+            ++class_irc_;
+        }
         general(s.app, t, f, group, event);
         e_.live = s.id;
         if (!ios()) {
@@ -1816,6 +1861,7 @@ class CoreBuilder {
     Entry e_;
     std::vector<Item> items_;
     std::uint32_t seq_ = 0;
+    std::uint64_t class_irc_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -1884,7 +1930,12 @@ class Filler {
     }
 
     void in_class(const Session& s) {
-        const auto roll = rng().below(100);
+        auto roll = rng().below(100);
+        if (plan_.is_irc_class(s) && (roll < 38 || roll >= 93)) {
+            // The busy class's IRC records all come from IrcTraffic, which
+            // counts them; chatter there is of the other kinds.
+            roll = 38 + roll % 55;
+        }
         if (roll < 34) {
             room(s, Feature::Irc, 1, 0);
             std::string id;
@@ -2165,6 +2216,234 @@ class Filler {
 };
 
 // ---------------------------------------------------------------------------
+// The busy class's IRC records (--irc-records)
+
+// Chat of the busy class: mostly Chinese, some lower-case ASCII.
+// clang-format off
+const char* const kBusyChat[] = {
+    "老师好", "老师好！", "1111", "2222", "听懂了", "没听懂，能再讲一遍吗", "666", "老师声音有点小", "卡了",
+    "哈哈哈", "我选B", "我选C", "答案是12", "老师我举手了", "好的", "收到", "太难了", "画面卡住了", "我会了！",
+    "这道题我做对了", "老师讲得真好", "下课了吗", "今天的作业是什么", "我的麦克风没声音", "看不到课件", "已签到",
+    "前排", "老师能慢一点吗", "抢到红包了！", "第二题怎么做", "a", "b", "ok", "hello", "bye bye",
+    "thank you teacher"};
+// clang-format on
+
+// Lines with upper-case words, written now and then.
+const char* const kLoudChat[] = {
+    "OK",   "GOOD JOB",      "WOW 老师太厉害了", "YES!!!", "LOL", "I GOT IT", "老师 PPT 卡住了",
+    "NICE", "OMG 抢到红包了"};
+const char* const kTeacherLines[] = {
+    "大家把答案打在公屏上", "好，我们来看下一题",     "请同学们打开课本第25页", "答对的同学扣1",
+    "注意听讲，不要刷屏哦", "Good morning, everyone", "Read after me, please",  "休息两分钟"};
+const char* const kNotices[] = {"老师已开启全员禁言", "老师已关闭全员禁言", "欢迎进入直播间",
+                                "课堂即将开始，请做好准备", "老师开启了点赞"};
+const char* const kSignals[] = {"teacher_praise", "mute_all_on", "mute_all_off",    "sign_in_start",
+                                "rank_refresh",   "like_rain",   "courseware_sync", "mic_queue_update"};
+
+// Streams the busy class's IRC records one at a time (a million of them
+// cost no memory): chat of the classmates, the student and the teacher,
+// teacher signals, notices, likes and connection records, spread over the
+// whole class at ascending times. In every run of a hundred records exactly
+// one holds kIrcSearchWord, in upper case now and then.
+class IrcTraffic {
+  public:
+    IrcTraffic(const Plan& plan, std::uint64_t count, std::uint64_t seed)
+        : plan_(plan),
+          s_(plan.sessions[static_cast<std::size_t>(plan.irc_class)]),
+          scribe_(plan, seed),
+          count_(count) {
+        // After the class's own connected record, before its disconnect.
+        from_ = s_.start + 6 * kSecond;
+        span_ = static_cast<std::uint64_t>(std::max<std::int64_t>(1, s_.end - kSecond - from_));
+        advance();
+    }
+
+    bool done() const { return i_ >= count_; }
+    std::int64_t next_time() const { return t_; }
+
+    // Renders the next record into `out`.
+    void make(std::string& out) {
+        scribe_.begin(e_, s_.app, t_);
+        if (i_ == word_at_) {
+            search_word();
+        } else {
+            ordinary();
+        }
+        if (ios()) {
+            render_ios(e_, out);
+        } else {
+            render_android(e_, out);
+        }
+        ++i_;
+        advance();
+    }
+
+  private:
+    SplitMix64& rng() { return scribe_.rng(); }
+    bool ios() const { return plan_.plat == Plat::Ios; }
+
+    void advance() {
+        if (i_ >= count_) {
+            return;
+        }
+        if (i_ % 100 == 0) {
+            word_at_ = i_ + rng().below(100);
+        }
+        // Record i falls in [i, i + 1) of count equal parts of the span, so
+        // the times never go back.
+        t_ = from_ + static_cast<std::int64_t>((span_ * i_ + rng().below(span_)) / count_);
+    }
+
+    void room(int group, int event) {
+        scribe_.general(e_, Feature::Irc, group, event);
+        e_.live = s_.id;
+        if (!ios()) {
+            e_.label = Scribe::room_page(s_);
+            e_.suspend = e_.fg ? 0 : 1;
+            e_.logtype = "info";
+        }
+    }
+
+    std::string msg_id() {
+        std::string id;
+        append_hex(id, rng().next(), 12);
+        return id;
+    }
+
+    std::string classmate() { return "s_" + std::to_string(20230000 + rng().below(9999)); }
+    std::string teacher() const { return "t_" + std::to_string(10000 + s_.teacher * 37); }
+
+    const char* chat() { return rng().permille(25) ? rng().pick(kLoudChat) : rng().pick(kBusyChat); }
+
+    // Attachments are written the ways the apps write them: on iOS now and
+    // then as an object, on Android under the keys the apps use.
+    void vary_attachment() {
+        if (ios()) {
+            e_.att_object = rng().permille(150);
+        } else {
+            const auto roll = rng().below(20);
+            e_.att_key = roll < 17 ? "attachment" : roll < 19 ? "message" : "msg";
+        }
+    }
+
+    void ordinary() {
+        const auto roll = rng().below(1000);
+        if (roll < 560) {
+            room(1, 0);
+            Obj(e_.att)
+                .s("msgId", msg_id())
+                .s("type", "chat")
+                .s("from", classmate())
+                .s("nick", rng().pick(kNicks))
+                .s("content", chat())
+                .i("ts", e_.t / 1000)
+                .done();
+        } else if (roll < 640) {
+            room(1, 1);
+            Obj(e_.att)
+                .s("msgId", msg_id())
+                .s("type", "chat")
+                .s("content", chat())
+                .i("ts", e_.t / 1000)
+                .done();
+        } else if (roll < 720) {
+            room(1, 0);
+            Obj(e_.att)
+                .s("msgId", msg_id())
+                .s("type", "130")
+                .s("key", rng().pick(kSignals))
+                .s("from", teacher())
+                .i("ts", e_.t / 1000)
+                .done();
+        } else if (roll < 780) {
+            room(1, 0);
+            Obj(e_.att)
+                .s("msgId", msg_id())
+                .s("type", "chat")
+                .s("from", teacher())
+                .s("nick", kTeachers[s_.teacher])
+                .s("content", rng().pick(kTeacherLines))
+                .i("ts", e_.t / 1000)
+                .done();
+        } else if (roll < 830) {
+            room(1, 0);
+            Obj(e_.att).s("type", "system").s("content", rng().pick(kNotices)).i("ts", e_.t / 1000).done();
+        } else if (roll < 900) {
+            // The message as the SDK prints it, not as JSON.
+            room(1, 0);
+            e_.att = "recv #plan_" + s_.id + " ";
+            e_.att += rng().pick(kNicks);
+            e_.att += '(' + classmate() + "): ";
+            e_.att += chat();
+            return;
+        } else if (roll < 960) {
+            room(1, 0);
+            const int n = static_cast<int>(rng().range(2, 4));
+            Obj a(e_.att);
+            a.s("type", "batch").i("count", n).open_array("msgs");
+            for (int k = 0; k < n; ++k) {
+                a.open_item().s("from", classmate()).s("content", chat()).end();
+            }
+            a.end_array().i("ts", e_.t / 1000).done();
+        } else {
+            room(1, 0);
+            Obj(e_.att)
+                .s("type", "like")
+                .s("from", classmate())
+                .i("count", rng().range(1, 20))
+                .i("total", rng().range(100, 9000))
+                .done();
+        }
+        vary_attachment();
+    }
+
+    void search_word() {
+        const auto roll = rng().below(10);
+        if (roll < 5) {
+            room(0, 3);
+            Obj(e_.att)
+                .s("action", kIrcSearchWord)
+                .i("retry", rng().range(1, 3))
+                .i("delayMs", rng().range(500, 4000))
+                .s("server",
+                   rng().permille(500) ? "irc-bj-03.dorvane.com:8443" : "irc-bj-05.dorvane.com:8443")
+                .s("channel", "plan_" + s_.id)
+                .done();
+        } else if (roll < 8) {
+            room(1, 0);
+            Obj(e_.att)
+                .s("type", "system")
+                .s("content", std::string("网络不稳定，已自动 ") + kIrcSearchWord + "，消息已同步")
+                .i("ts", e_.t / 1000)
+                .done();
+        } else {
+            room(1, 0);
+            std::string loud = kIrcSearchWord;
+            for (char& c : loud) {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+            Obj(e_.att)
+                .s("type", "system")
+                .s("content", "IRC " + loud + " OK, RESYNC " + std::to_string(rng().range(3, 40)) + " MSGS")
+                .i("ts", e_.t / 1000)
+                .done();
+        }
+        vary_attachment();
+    }
+
+    const Plan& plan_;
+    const Session& s_;
+    Scribe scribe_;
+    Entry e_;
+    std::uint64_t count_;
+    std::uint64_t i_ = 0;
+    std::uint64_t word_at_ = 0;
+    std::int64_t from_ = 0;
+    std::uint64_t span_ = 1;
+    std::int64_t t_ = 0;
+};
+
+// ---------------------------------------------------------------------------
 // Output lines
 
 class LineWriter {
@@ -2267,10 +2546,18 @@ GenResult generate_log(const GenOptions& opt, Sink& sink) {
     const std::uint64_t core_seed = opt.seed ^ hash_text("core") ^ static_cast<std::uint64_t>(opt.plat);
 
     // Plan the day; shorten the classes until the planned records leave room
-    // for everyday chatter.
+    // for everyday chatter. The busy class's IRC traffic (--irc-records) is
+    // not counted here: it comes on top of the wanted size.
     int scale = 1000;
+    std::uint64_t class_own = 0;  // IRC records the busy class writes in any case
+    auto build_core = [&](const Plan& p) {
+        CoreBuilder builder(p, core_seed, target);
+        std::vector<Item> items = builder.build();
+        class_own = builder.class_irc();
+        return items;
+    };
     Plan plan = build_plan(opt, per_app, scale);
-    std::vector<Item> core = CoreBuilder(plan, core_seed, target).build();
+    std::vector<Item> core = build_core(plan);
     for (int round = 0; round < 6; ++round) {
         const std::uint64_t bytes = core_bytes(core, overhead);
         if (bytes * 10 <= target * 7 || scale <= 60) {
@@ -2278,7 +2565,17 @@ GenResult generate_log(const GenOptions& opt, Sink& sink) {
         }
         scale = static_cast<int>(std::max<std::uint64_t>(60, scale * target * 6 / 10 / bytes));
         plan = build_plan(opt, per_app, scale);
-        core = CoreBuilder(plan, core_seed, target).build();
+        core = build_core(plan);
+    }
+    std::optional<IrcTraffic> traffic;
+    if (plan.irc_class >= 0) {
+        if (class_own > opt.irc_records) {
+            throw std::runtime_error("the busy class writes " + std::to_string(class_own) +
+                                     " IRC records of its own, more than the " +
+                                     std::to_string(opt.irc_records) + " asked for");
+        }
+        traffic.emplace(plan, opt.irc_records - class_own,
+                        opt.seed ^ hash_text("irc-traffic") ^ static_cast<std::uint64_t>(opt.plat));
     }
 
     LineWriter writer(opt.plat, sink, opt.seed ^ hash_text("lines"));
@@ -2294,6 +2591,7 @@ GenResult generate_log(const GenOptions& opt, Sink& sink) {
     fill_to -= 2 * kMinute;
 
     std::uint64_t core_left = core_bytes(core, overhead);
+    std::uint64_t traffic_bytes = 0;  // written by `traffic`, left out of the size
     std::uint64_t filler_bytes = 0;
     std::uint64_t filler_count = 0;
     SplitMix64 gap_rng(opt.seed ^ hash_text("gaps"));
@@ -2303,6 +2601,17 @@ GenResult generate_log(const GenOptions& opt, Sink& sink) {
     std::size_t ci = 0;
 
     while (true) {
+        if (traffic && !traffic->done()) {
+            const std::int64_t t = traffic->next_time();
+            if ((!filling || t <= tf) && (ci == core.size() || t < core[ci].t)) {
+                scratch.clear();
+                traffic->make(scratch);
+                const std::uint64_t before = writer.bytes();
+                writer.entry(scratch, t);
+                traffic_bytes += writer.bytes() - before;
+                continue;
+            }
+        }
         const bool take_filler = filling && (ci == core.size() || tf < core[ci].t);
         if (take_filler) {
             scratch.clear();
@@ -2311,7 +2620,8 @@ GenResult generate_log(const GenOptions& opt, Sink& sink) {
                 filler_bytes += scratch.size() + overhead;
                 ++filler_count;
             }
-            const std::uint64_t used = writer.bytes() + core_left;
+            const std::uint64_t written = writer.bytes() + core_left;
+            const std::uint64_t used = written > traffic_bytes ? written - traffic_bytes : 0;
             if (used >= target || tf >= fill_to) {
                 filling = false;
                 continue;
@@ -2329,7 +2639,7 @@ GenResult generate_log(const GenOptions& opt, Sink& sink) {
             continue;
         }
         if (ci == core.size()) {
-            break;
+            break;  // `traffic` is done too: with no core record left it is never passed over
         }
         const Item& it = core[ci++];
         if (it.whole_line) {
@@ -2357,6 +2667,9 @@ GenResult generate_log(const GenOptions& opt, Sink& sink) {
         sum.end = s.end;
         sum.heartbeats = static_cast<int>((s.end - s.start - 1) / (30 * kSecond));
         sum.interactions = static_cast<int>(s.inter.size());
+        if (plan.is_irc_class(s)) {
+            sum.irc_records = opt.irc_records;
+        }
         result.sessions.push_back(sum);
     }
     std::sort(result.sessions.begin(), result.sessions.end(),

@@ -18,7 +18,20 @@ struct GenOptions {
     int year = 2024;
     int month = 3;
     int day = 15;
+    // When not 0: DV's first class of the day (always a live class) gets a
+    // busy chat, so that its "IRC" folder holds exactly this many records.
+    // These records come on top of `size`, which still sizes the rest of the
+    // day. At least kMinIrcRecords.
+    std::uint64_t irc_records = 0;
 };
+
+// The fewest records the busy class keeps in its "IRC" folder: connecting,
+// connected and the disconnect on leaving.
+inline constexpr std::uint64_t kMinIrcRecords = 3;
+inline constexpr std::uint64_t kMaxIrcRecords = 20'000'000;
+// The word written into about one in a hundred of the busy class's IRC
+// records (sometimes in upper case), for trying the search.
+inline constexpr const char* kIrcSearchWord = "reconnect";
 
 struct SessionSummary {
     App app = App::DV;
@@ -30,6 +43,7 @@ struct SessionSummary {
     std::int64_t end = 0;    // epoch ms, the student leaves
     int heartbeats = 0;
     int interactions = 0;
+    std::uint64_t irc_records = 0;  // records of its "IRC" folder; only set for the busy class
 };
 
 struct GenResult {

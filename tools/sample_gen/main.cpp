@@ -41,6 +41,17 @@ Single log text:
   --user ID        the student's user ID (default 20231234)
   --date yyyyMMdd  the day of the log (default 20240315); times are written
                    as China Standard Time (UTC+8)
+  --irc-records N  one class with a busy chat: DV's first class of the day
+                   (always a live class) gets exactly N records (3 to
+                   20000000) in its "IRC" folder, its own connection and
+                   interaction messages included, at ascending times over the
+                   class. They come on top of --size, which still sizes the
+                   rest of the day: each adds about 450 bytes (iOS) or 500
+                   bytes (Android); 1000000 take about 1.5 s. Mostly Chinese
+                   chat, a few lines with upper-case words, and one record in
+                   a hundred with the word "reconnect" (one in five of those
+                   as "RECONNECT"), for trying the search. The summary on
+                   standard error names the class.
   --gzip           gzip the output
   -o FILE          output file, "-" for standard output
   -q, --quiet      no summary on standard error
@@ -213,9 +224,14 @@ int run_single(const GenOptions& opt, const std::string& output, bool gzip, bool
         for (const auto& s : result.sessions) {
             std::string when;
             append_datetime(when, s.start);
-            std::fprintf(stderr, "  %s %s pattern %d%s%s from %s, %d min, %d interactions\n", app_code(s.app),
-                         s.plan_id.c_str(), s.pattern, s.playback ? " playback" : "", s.rtc ? " rtc" : "",
-                         when.c_str(), static_cast<int>((s.end - s.start) / kMinute), s.interactions);
+            std::string irc;
+            if (s.irc_records != 0) {
+                irc = ", " + std::to_string(s.irc_records) + " IRC records";
+            }
+            std::fprintf(stderr, "  %s %s pattern %d%s%s from %s, %d min, %d interactions%s\n",
+                         app_code(s.app), s.plan_id.c_str(), s.pattern, s.playback ? " playback" : "",
+                         s.rtc ? " rtc" : "", when.c_str(), static_cast<int>((s.end - s.start) / kMinute),
+                         s.interactions, irc.c_str());
         }
     }
     return 0;
@@ -471,6 +487,13 @@ int main(int argc, char** argv) {
             output = value();
         } else if (arg == "--bundle") {
             bundle = value();
+        } else if (arg == "--irc-records") {
+            const auto v = parse_u64(value());
+            if (!v || *v < kMinIrcRecords || *v > kMaxIrcRecords) {
+                die("--irc-records needs a number of records from " + std::to_string(kMinIrcRecords) +
+                    " to " + std::to_string(kMaxIrcRecords));
+            }
+            opt.irc_records = *v;
         } else if (arg == "--gzip") {
             gzip = true;
         } else if (arg == "-q" || arg == "--quiet") {
@@ -482,8 +505,8 @@ int main(int argc, char** argv) {
 
     try {
         if (!bundle.empty()) {
-            if (platform || !output.empty()) {
-                die("--bundle cannot be combined with --platform or -o");
+            if (platform || !output.empty() || opt.irc_records != 0) {
+                die("--bundle cannot be combined with --platform, --irc-records or -o");
             }
             return run_bundle(bundle, seed_given ? opt.seed : 1, quiet);
         }
