@@ -152,7 +152,6 @@ void ScreenshotTest::resultPagesOnSampleDay() {
     DeskPlanInfoPanel* panel = shownPanel();
     QVERIFY(panel);
 
-    const QColor background = ThemeController::instance().theme().pageBackground;
     const QDir out(QStringLiteral(PELLOMAR_UI_TEST_OUTPUT));
     const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
     auto settle = [&] {
