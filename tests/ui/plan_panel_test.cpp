@@ -19,8 +19,8 @@
 #include "logparse/manager/register_log_manager.h"
 #include "ui/navigation/desk_app_top_bar.h"
 #include "ui/panels/desk_plan_info_panel.h"
+#include "ui/settings/settings_common.h"
 #include "ui/theme/theme.h"
-#include "ui/views/placeholder_page.h"
 #include "utils/debug_log.h"
 
 using namespace pellomar;
@@ -44,7 +44,11 @@ struct RecordingNavigator : Navigator {
     void pop() override { log << "pop"; }
     void pushPage(const QString& path, QWidget* page) override {
         log << "push " + path;
-        if (auto* placeholder = qobject_cast<PlaceholderPage*>(page)) pageTitles << placeholder->title();
+        // What a page shows in its title bar, with its kind.
+        if (auto* bar = page->findChild<SettingsTitleBar*>())
+            pageTitles
+                << QString::fromLatin1(page->metaObject()->className()).section(QLatin1String("::"), -1) +
+                       QLatin1Char(' ') + bar->titleLabel()->text();
         delete page;
     }
     QString location() const override { return {}; }
@@ -465,7 +469,10 @@ class PlanPanelTest : public QObject {
         QCOMPARE(m_nav.log, (QStringList{"push /log_parse_sl/heart_list", "push /log_parse_sl/irc_list",
                                          "push /log_parse_sl/business_log", "push /log_parse_sl/other_log",
                                          "push /log_parse_sl/device_list"}));
-        QCOMPARE(m_nav.pageTitles, (QStringList{"irc日志", "场次1001业务日志分析", "其他日志", "设备列表"}));
+        QCOMPARE(m_nav.pageTitles,
+                 (QStringList{"HeartListView 心跳分析", "IrcListView irc日志",
+                              "MoreFunctionNavigationView 场次1001业务日志分析",
+                              "OtherLogNavigationView 其他日志", "DeviceListView 设备列表"}));
     }
 
     // Every control of the list reads as it shows; a card exposes its text.

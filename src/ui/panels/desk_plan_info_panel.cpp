@@ -14,10 +14,12 @@
 #include "ui/navigation/shell_support.h"
 #include "ui/navigation/window_buttons.h"
 #include "ui/theme/fonts.h"
+#include "ui/views/device_list_view.h"
 #include "ui/views/heart_list_view.h"
 #include "ui/views/interact_list_view.h"
 #include "ui/views/interact_list_view_state.h"
-#include "ui/views/placeholder_page.h"
+#include "ui/views/irc_list_view.h"
+#include "ui/views/more_function_views.h"
 
 namespace pellomar {
 
@@ -299,23 +301,22 @@ PlanListActions DeskPlanInfoPanel::actionsFor(PlanDicObserver& store, const QStr
         nav->pushPage(pagePath("interact_list"),
                       new InteractListView(std::move(list), std::move(interData), std::move(planId)));
     };
-    actions.openBusinessLog = [this, nav](std::string planId) {
-        nav->pushPage(pagePath("business_log"),
-                      new PlaceholderPage(QStringLiteral("场次") + QString::fromStdString(planId) +
-                                              QStringLiteral("业务日志分析"),
-                                          *nav));
+    actions.openBusinessLog = [this, nav, target](std::string planId) {
+        const QString path = pagePath("business_log");
+        nav->pushPage(path, new MoreFunctionNavigationView(planId, *target, *nav, path));
     };
-    actions.openIrcList = [this, nav](std::string) {
-        nav->pushPage(pagePath("irc_list"), new PlaceholderPage(QStringLiteral("irc日志"), *nav));
+    actions.openIrcList = [this, nav, target](std::string planId) {
+        nav->pushPage(pagePath("irc_list"), new IrcListView(planId, *target, *nav));
     };
-    actions.openOtherLog = [this, nav] {
-        nav->pushPage(pagePath("other_log"), new PlaceholderPage(QStringLiteral("其他日志"), *nav));
+    actions.openOtherLog = [this, nav, target] {
+        const QString path = pagePath("other_log");
+        nav->pushPage(path, new OtherLogNavigationView(*target, *nav, path));
     };
     actions.openHeartList = [this, nav, target, platform] {
         nav->pushPage(pagePath("heart_list"), new HeartListView(*target, platform, *nav));
     };
-    actions.openDeviceList = [this, nav] {
-        nav->pushPage(pagePath("device_list"), new PlaceholderPage(QStringLiteral("设备列表"), *nav));
+    actions.openDeviceList = [this, nav, target] {
+        nav->pushPage(pagePath("device_list"), new DeviceListView(*target, *nav));
     };
     return actions;
 }

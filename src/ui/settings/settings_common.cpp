@@ -141,6 +141,15 @@ void SettingsTitleBar::setTitle(const QString& title) {
     m_title->setText(title);
 }
 
+void SettingsTitleBar::setTrailing(QWidget* widget, int spaceAfter) {
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    delete row->takeAt(row->count() - 1);
+    const QMargins m = row->contentsMargins();
+    row->setContentsMargins(m.left(), m.top(), 0, m.bottom());
+    row->addWidget(widget);
+    row->addSpacing(spaceAfter);
+}
+
 void SettingsTitleBar::applyTheme(const Theme& theme) {
     setIconColor(m_title, theme.titleBarText);
     setIconColor(m_back, theme.titleBarIconColor);

@@ -72,6 +72,9 @@ class SettingsTitleBar : public QWidget {
   public:
     SettingsTitleBar(std::function<void()> onBack, QWidget* parent = nullptr);
     void setTitle(const QString& title);
+    // Puts `widget` at the right end, followed by `spaceAfter` units, in
+    // place of the space that balances the back control.
+    void setTrailing(QWidget* widget, int spaceAfter);
     void applyTheme(const Theme& theme);
     QLabel* titleLabel() const { return m_title; }
     QLabel* backButton() const { return m_back; }

@@ -99,6 +99,15 @@ Theme buildLightTheme(const AppConfigState& state) {
     t.heartStatusLineText = QColor::fromRgba(0xFF4CAF50);
     t.heartDetailText = QColor::fromRgba(0xFF000000);
     t.heartRowSelected = QColor::fromRgba(0x334CAF50);
+
+    // Record lists
+    t.recordLineText = QColor::fromRgba(0xFF2F3032);
+    t.recordMatchText = QColor::fromRgba(0xFFF44336);
+    t.searchArrowColor = QColor::fromRgba(0xFF4CAF50);
+    t.searchFieldFill = QColor::fromRgba(0xFFF1F2F3);
+    t.searchHintText = QColor::fromRgba(0xFF9E9E9E);
+    t.toastBackground = t.primaryColor;
+    t.toastText = QColor::fromRgba(0xFFFFFFFF);
     return t;
 }
 
@@ -147,6 +156,15 @@ Theme buildDarkTheme(const AppConfigState& state) {
     // Black would be unreadable on the dark page: the list text colour.
     t.heartDetailText = QColor::fromRgba(0xFFD6D6D6);
     t.heartRowSelected = QColor::fromRgba(0x4D4CAF50);
+
+    // Record lists
+    t.recordLineText = t.listTextColor;
+    t.recordMatchText = QColor::fromRgba(0xFFF44336);
+    t.searchArrowColor = QColor::fromRgba(0xFF4CAF50);
+    t.searchFieldFill = QColor::fromRgba(0xFF2C3036);
+    t.searchHintText = QColor::fromRgba(0xFF8A8A8A);
+    t.toastBackground = t.primaryColor;
+    t.toastText = QColor::fromRgba(0xFFFFFFFF);
     return t;
 }
 

@@ -76,6 +76,15 @@ struct Theme {
     QColor heartDetailText;      // the detail lines: black, the list text colour when dark
     QColor heartRowSelected;     // behind the selected rows of the list
 
+    // Record lists (IRC, folder details, device lines) and their search
+    QColor recordLineText;    // 0xFF2F3032 light, the list text colour dark
+    QColor recordMatchText;   // occurrences of the search text: 0xFFF44336
+    QColor searchArrowColor;  // the match arrows: 0xFF4CAF50
+    QColor searchFieldFill;   // 0xFFF1F2F3 light
+    QColor searchHintText;    // the field's hint, grey
+    QColor toastBackground;   // "复制成功": the primary colour
+    QColor toastText;         // white
+
     // The same values as a palette for the plain widgets.
     QPalette palette() const;
 };

@@ -1,0 +1,65 @@
+#include "app/search/record_search.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
+
+namespace pellomar {
+
+RecordSearch::RecordSearch(QObject* parent)
+    : QObject(parent), m_self(std::make_shared<RecordSearch*>(this)) {}
+
+RecordSearch::~RecordSearch() {
+    if (m_stop) m_stop->store(true);
+    // A result still on its way finds nobody.
+    *m_self = nullptr;
+}
+
+void RecordSearch::setRunning(bool running) {
+    if (running == m_running) return;
+    m_running = running;
+    emit runningChanged(running);
+}
+
+void RecordSearch::start(LineSnapshotPtr lines, const QString& text, Done done) {
+    stop();
+    const std::uint64_t generation = ++m_generation;
+    if (!lines || lines->size() < m_workerThreshold) {
+        std::vector<int> matches = lines ? findMatchingLines(*lines, SearchNeedle(text)) : std::vector<int>{};
+        if (done) done(std::move(matches));
+        return;
+    }
+    auto stopFlag = std::make_shared<std::atomic<bool>>(false);
+    m_stop = stopFlag;
+    setRunning(true);
+    std::weak_ptr<RecordSearch*> self = m_self;
+    const int threads = std::max(1, QThread::idealThreadCount());
+    QThreadPool::globalInstance()->start([self, lines = std::move(lines), needle = SearchNeedle(text),
+                                          stopFlag, generation, threads, done = std::move(done)]() mutable {
+        std::vector<int> matches = findMatchingLines(*lines, needle, stopFlag.get(), threads);
+        if (stopFlag->load()) return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, matches = std::move(matches), done = std::move(done)]() mutable {
+                auto owner = self.lock();
+                if (!owner || *owner == nullptr) return;
+                RecordSearch* search = *owner;
+                if (search->m_generation != generation) return;
+                search->m_stop.reset();
+                search->setRunning(false);
+                if (done) done(std::move(matches));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void RecordSearch::stop() {
+    ++m_generation;
+    if (m_stop) {
+        m_stop->store(true);
+        m_stop.reset();
+    }
+    setRunning(false);
+}
+
+}  // namespace pellomar

@@ -1,0 +1,16 @@
+#include "ui/views/device_list_view.h"
+
+#include "ui/views/record_line_delegate.h"
+
+namespace pellomar {
+
+DeviceListView::DeviceListView(const PlanDicObserver& store, Navigator& navigator, QWidget* parent)
+    : RecordListPage(
+          QStringLiteral("设备列表"), LineSnapshot::ofLines(store.deviceInfoArr), navigator,
+          {.searchable = false, .pixelSize = 15, .bold = true, .listName = QStringLiteral("设备列表")},
+          parent) {
+    setObjectName(QStringLiteral("deviceListView"));
+    delegate()->setPlainInLineColour(true);
+}
+
+}  // namespace pellomar

@@ -1,0 +1,129 @@
+#include "ui/views/record_line_delegate.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "ui/components/accessible_control.h"
+#include "ui/theme/theme.h"
+
+namespace pellomar {
+
+namespace {
+
+// Longest run of characters measured at once: more never fits in a row.
+constexpr int kMeasureChars = 600;
+
+}  // namespace
+
+RecordLineDelegate::RecordLineDelegate(QObject* parent) : QStyledItemDelegate(parent) {
+    m_font.setPixelSize(14);
+}
+
+QSize RecordLineDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    const QFontMetrics metrics(m_font);
+    return {200, metrics.height() + 2 * kPadding + 2 * kMarginV};
+}
+
+RecordLineDelegate::Shown RecordLineDelegate::shownPieces(const QString& text, const QString& search,
+                                                          const QFontMetrics& metrics, int width) {
+    Shown shown;
+    std::vector<TextPiece> all = highlightOccurrences(text, search);
+    int firstMatch = -1;
+    int matchEnd = 0;
+    for (const TextPiece& p : all)
+        if (p.kind == TextPiece::Kind::match) {
+            firstMatch = p.start;
+            matchEnd = p.start + p.length;
+            break;
+        }
+    if (firstMatch > kLeadChars) {
+        const int from = std::max(0, matchEnd - kMeasureChars);
+        const bool fits = from == 0 && metrics.horizontalAdvance(text.left(matchEnd)) <= width;
+        if (!fits) shown.first = firstMatch - kLeadChars;
+    }
+    for (const TextPiece& p : all) {
+        const int end = p.start + p.length;
+        if (end <= shown.first) continue;
+        TextPiece cut = p;
+        if (cut.start < shown.first) {
+            cut.length = end - shown.first;
+            cut.start = shown.first;
+        }
+        shown.pieces.push_back(cut);
+        // Enough characters for any row.
+        if (cut.start + cut.length - shown.first > kMeasureChars) break;
+    }
+    return shown;
+}
+
+void RecordLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    const Theme& theme = ThemeController::instance().theme();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(option.rect).adjusted(kMarginH, kMarginV, -kMarginH, -kMarginV);
+    // The light shadow, then the card.
+    QColor shadow = theme.primaryColor;
+    shadow.setAlphaF(0.1);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(shadow);
+    painter->drawRoundedRect(card.translated(0, 1.5).adjusted(-1, -0.5, 1, 1), 5, 5);
+    QColor fill = theme.listTileColor;
+    if (option.state & QStyle::State_Selected) {
+        QColor tint = theme.primaryColor;
+        tint.setAlpha(theme.dark ? 70 : 40);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(card, 4, 4);
+        fill = tint;
+    }
+    painter->setBrush(fill);
+    painter->drawRoundedRect(card, 4, 4);
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    if ((option.state & QStyle::State_HasFocus) && view && view->hasFocus())
+        paintFocusOutline(*painter, card, 4);
+
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QRect textRect = card.toRect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    painter->setFont(m_font);
+    const QFontMetrics metrics(m_font);
+    const Shown shown = shownPieces(text, m_search, metrics, textRect.width());
+    const QString ellipsis(QChar(0x2026));
+    const int ellipsisWidth = metrics.horizontalAdvance(ellipsis);
+    int x = textRect.left();
+    const int right = textRect.right() + 1;
+    const int baseline = textRect.top() + (textRect.height() - metrics.height()) / 2 + metrics.ascent();
+    if (shown.first > 0) {
+        painter->setPen(theme.listTextColor);
+        painter->drawText(x, baseline, ellipsis);
+        x += ellipsisWidth;
+    }
+    for (const TextPiece& piece : shown.pieces) {
+        switch (piece.kind) {
+            case TextPiece::Kind::plain:
+                painter->setPen(m_plainInLineColour ? theme.recordLineText : theme.listTextColor);
+                break;
+            case TextPiece::Kind::line:
+                painter->setPen(theme.recordLineText);
+                break;
+            case TextPiece::Kind::match:
+                painter->setPen(theme.recordMatchText);
+                break;
+        }
+        QString part = text.mid(piece.start, std::min(piece.length, kMeasureChars));
+        // Line breaks and tabs inside a record stay on the one line.
+        for (QChar& c : part)
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+                c = QLatin1Char(' ');
+        const int w = metrics.horizontalAdvance(part);
+        if (x + w > right) {
+            painter->drawText(x, baseline, metrics.elidedText(part, Qt::ElideRight, right - x));
+            break;
+        }
+        painter->drawText(x, baseline, part);
+        x += w;
+    }
+    painter->restore();
+}
+
+}  // namespace pellomar

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <vector>
+
+#include "app/search/line_search.h"
+
+namespace pellomar {
+
+// Paints a record line as a card (rounded, a light shadow in the primary
+// colour, 10 units of inner space, 10 units of margin left and right and 5
+// above and below), its text on one line with the occurrences of the search
+// text in red. A line wider than its card is cut with "…"; when the first
+// occurrence lies beyond the card's width, the line is shown from a little
+// before it.
+class RecordLineDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+  public:
+    static constexpr int kMarginH = 10;
+    static constexpr int kMarginV = 5;
+    static constexpr int kPadding = 10;
+    // Characters shown before an occurrence when the line is shifted.
+    static constexpr int kLeadChars = 12;
+
+    explicit RecordLineDelegate(QObject* parent = nullptr);
+
+    void setSearchText(const QString& text) { m_search = text; }
+    const QString& searchText() const { return m_search; }
+    void setFont(const QFont& font) { m_font = font; }
+    // Text outside the search's pieces in the line colour instead of the
+    // default text colour (lines that are never searched).
+    void setPlainInLineColour(bool on) { m_plainInLineColour = on; }
+    const QFont& font() const { return m_font; }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+    // What is painted of `text` in `width` units: the pieces, with the index
+    // of the first character shown (after a leading "…" when > 0) and whether
+    // the end is cut.
+    struct Shown {
+        int first = 0;
+        std::vector<TextPiece> pieces;
+    };
+    static Shown shownPieces(const QString& text, const QString& search, const QFontMetrics& metrics,
+                             int width);
+
+  private:
+    QString m_search;
+    QFont m_font;
+    bool m_plainInLineColour = false;
+};
+
+}  // namespace pellomar

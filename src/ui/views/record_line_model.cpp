@@ -1,0 +1,74 @@
+#include "ui/views/record_line_model.h"
+
+namespace pellomar {
+
+namespace {
+
+bool isContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+QString fromUtf8(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace
+
+RecordLineModel::RecordLineModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void RecordLineModel::setLines(LineSnapshotPtr lines) {
+    beginResetModel();
+    m_lines = std::move(lines);
+    endResetModel();
+}
+
+void RecordLineModel::setSearchText(const QString& text) {
+    std::string utf8 = text.toStdString();
+    if (utf8 == m_searchUtf8) return;
+    m_searchUtf8 = std::move(utf8);
+    // Only long lines change, but which rows are long is not worth a scan.
+    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole});
+}
+
+int RecordLineModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !m_lines) return 0;
+    return static_cast<int>(m_lines->size());
+}
+
+QString RecordLineModel::fullText(int row) const {
+    if (!m_lines || row < 0 || row >= rowCount()) return {};
+    return fromUtf8(m_lines->line(static_cast<std::size_t>(row)));
+}
+
+QString RecordLineModel::rowText(int row) const {
+    if (!m_lines || row < 0 || row >= rowCount()) return {};
+    const std::string_view line = m_lines->line(static_cast<std::size_t>(row));
+    if (line.size() <= kRowBytes) return fromUtf8(line);
+    std::size_t start = 0;
+    if (!m_searchUtf8.empty()) {
+        const std::size_t at = line.find(m_searchUtf8);
+        if (at != std::string_view::npos && at > kExcerptLead) start = at - kExcerptLead;
+    }
+    while (start > 0 && start < line.size() && isContinuation(line[start])) --start;
+    std::size_t end = std::min(line.size(), start + kRowBytes);
+    while (end < line.size() && end > start && isContinuation(line[end])) --end;
+    QString text = fromUtf8(line.substr(start, end - start));
+    if (start > 0) text.prepend(QChar(0x2026));
+    if (end < line.size()) text.append(QChar(0x2026));
+    return text;
+}
+
+QVariant RecordLineModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return rowText(index.row());
+        case FullTextRole:
+            return fullText(index.row());
+        default:
+            return {};
+    }
+}
+
+}  // namespace pellomar

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractListModel>
+
+#include "app/search/line_snapshot.h"
+
+namespace pellomar {
+
+// The lines of a record list: one row per line of a snapshot, its text made
+// when asked. A row longer than a few thousand bytes shows an excerpt that
+// begins a little before the first occurrence of the search text, so the
+// occurrence stays in sight; FullTextRole gives the whole line.
+class RecordLineModel : public QAbstractListModel {
+    Q_OBJECT
+
+  public:
+    enum Role { FullTextRole = Qt::UserRole + 1 };
+    // Lines up to this many bytes are shown whole in their row.
+    static constexpr std::size_t kRowBytes = 6000;
+    // Bytes kept before the first occurrence in an excerpt.
+    static constexpr std::size_t kExcerptLead = 120;
+
+    explicit RecordLineModel(QObject* parent = nullptr);
+
+    void setLines(LineSnapshotPtr lines);
+    const LineSnapshotPtr& lines() const { return m_lines; }
+    // The search text the excerpts of long lines follow.
+    void setSearchText(const QString& text);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    QString rowText(int row) const;
+    QString fullText(int row) const;
+
+  private:
+    LineSnapshotPtr m_lines;
+    std::string m_searchUtf8;
+};
+
+}  // namespace pellomar

@@ -1,0 +1,361 @@
+#include "ui/views/record_list_page.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/components/copy_toast.h"
+#include "ui/components/desk_content_search_bar.h"
+#include "ui/navigation/shell_support.h"
+#include "ui/settings/settings_common.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/theme.h"
+#include "ui/views/record_line_delegate.h"
+#include "ui/views/record_line_model.h"
+
+namespace pellomar {
+
+namespace {
+
+// The pane shows this much of a line; copying takes the whole line.
+constexpr int kPaneChars = 200'000;
+// Red pieces marked in the pane at most.
+constexpr int kPaneMarks = 2000;
+
+}  // namespace
+
+// ---- MatchArrowButton ----
+
+MatchArrowButton::MatchArrowButton(bool up, QWidget* parent) : KeyboardToolButton(parent), m_up(up) {
+    const QString name = up ? QStringLiteral("上一个") : QStringLiteral("下一个");
+    setObjectName(up ? QStringLiteral("previousMatch") : QStringLiteral("nextMatch"));
+    setAccessibleName(name);
+    setToolTip(name);
+    setFixedSize(36, 36);
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void MatchArrowButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor green = ThemeController::instance().theme().searchArrowColor;
+    QPen pen(green, 3.5);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    const qreal cx = width() / 2.0;
+    const qreal top = 7, bottom = height() - 7, wing = 9;
+    if (m_up) {
+        p.drawLine(QPointF(cx, bottom), QPointF(cx, top));
+        p.drawLine(QPointF(cx, top), QPointF(cx - wing, top + wing));
+        p.drawLine(QPointF(cx, top), QPointF(cx + wing, top + wing));
+    } else {
+        p.drawLine(QPointF(cx, top), QPointF(cx, bottom));
+        p.drawLine(QPointF(cx, bottom), QPointF(cx - wing, bottom - wing));
+        p.drawLine(QPointF(cx, bottom), QPointF(cx + wing, bottom - wing));
+    }
+    if (hasFocus()) paintFocusOutline(p, rect(), 6);
+}
+
+// ---- RecordListPage ----
+
+RecordListPage::RecordListPage(const QString& title, LineSnapshotPtr lines, Navigator& navigator,
+                               Options options, QWidget* parent)
+    : QWidget(parent), m_state(std::move(lines)) {
+    setObjectName(QStringLiteral("recordListPage"));
+    m_titleBar = new SettingsTitleBar([&navigator] { navigator.pop(); });
+    m_titleBar->setTitle(title);
+    if (options.searchable) {
+        m_searchBar = new DeskContentSearchBar;
+        m_titleBar->setTrailing(m_searchBar, 20);
+        // Text changes are not searched; a submission is.
+        connect(m_searchBar, &DeskContentSearchBar::submitted, &m_state, &RecordSearchState::submit);
+    }
+
+    m_model = new RecordLineModel(this);
+    m_model->setLines(m_state.lines());
+    m_delegate = new RecordLineDelegate(this);
+    m_delegate->setFont(pixelFont(options.pixelSize, options.bold));
+    m_list = new QListView;
+    m_list->setObjectName(QStringLiteral("recordList"));
+    m_list->setAccessibleName(options.listName.isEmpty() ? title : options.listName);
+    m_list->setUniformItemSizes(true);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setFocusPolicy(Qt::StrongFocus);
+    m_list->setFont(m_delegate->font());
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+
+    m_copy = new QAction(QStringLiteral("复制"), m_list);
+    m_copy->setObjectName(QStringLiteral("recordCopy"));
+    m_copy->setShortcut(QKeySequence::Copy);
+    m_copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_copy, &QAction::triggered, this, &RecordListPage::copySelection);
+    m_list->addAction(m_copy);
+    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    m_pane = new QPlainTextEdit;
+    m_pane->setObjectName(QStringLiteral("recordText"));
+    m_pane->setAccessibleName(QStringLiteral("所选记录全文"));
+    m_pane->setReadOnly(true);
+    m_pane->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_pane->setPlaceholderText(QStringLiteral("选中一行，在这里查看并选取全文"));
+    m_pane->setFrameShape(QFrame::NoFrame);
+    m_pane->setFont(m_delegate->font());
+    m_pane->document()->setDocumentMargin(10);
+
+    m_splitter = new QSplitter(Qt::Vertical);
+    m_splitter->setObjectName(QStringLiteral("recordSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(5);
+    m_splitter->addWidget(m_list);
+    m_splitter->addWidget(m_pane);
+    m_splitter->setStretchFactor(0, 3);
+    m_splitter->setStretchFactor(1, 1);
+    m_pane->setMinimumHeight(60);
+    m_list->setMinimumHeight(80);
+
+    // The control column lies over the list's right edge.
+    m_controls = new QWidget(m_list);
+    m_controls->setObjectName(QStringLiteral("matchControls"));
+    auto* controlColumn = new QVBoxLayout(m_controls);
+    controlColumn->setContentsMargins(0, 0, 0, 0);
+    controlColumn->setSpacing(4);
+    m_up = new MatchArrowButton(true, m_controls);
+    m_down = new MatchArrowButton(false, m_controls);
+    m_counter = new QLabel(m_controls);
+    m_counter->setObjectName(QStringLiteral("matchCounter"));
+    m_counter->setFont(pixelFont(20));
+    m_counter->setAlignment(Qt::AlignCenter);
+    controlColumn->addWidget(m_up, 0, Qt::AlignHCenter);
+    controlColumn->addWidget(m_counter, 0, Qt::AlignHCenter);
+    controlColumn->addWidget(m_down, 0, Qt::AlignHCenter);
+    connect(m_up, &QToolButton::clicked, &m_state, &RecordSearchState::previous);
+    connect(m_down, &QToolButton::clicked, &m_state, &RecordSearchState::next);
+    m_controls->hide();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_titleBar);
+    column->addWidget(m_splitter, 1);
+
+    m_toast = new CopyToast(this);
+    m_longPress = new QTimer(this);
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(kLongPressMs);
+    connect(m_longPress, &QTimer::timeout, this, [this] {
+        const QModelIndex index = m_list->indexAt(m_pressAt);
+        if (index.isValid()) copyLine(index.row());
+    });
+
+    connect(&m_state, &RecordSearchState::changed, this, &RecordListPage::showSearch);
+    connect(&m_state, &RecordSearchState::scrollTo, this, &RecordListPage::scrollToLine);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &RecordListPage::showCurrentLine);
+
+    QWidget* first = m_titleBar->backButton();
+    if (m_searchBar) {
+        setTabOrder(first, m_searchBar->field());
+        first = m_searchBar->field();
+    }
+    setTabOrder(first, m_list);
+    setTabOrder(m_list, m_up);
+    setTabOrder(m_up, m_down);
+    setTabOrder(m_down, m_pane);
+
+    applyTheme();
+    onThemeChanged(this, [this] { applyTheme(); });
+}
+
+RecordListPage::~RecordListPage() = default;
+
+void RecordListPage::showSearch() {
+    m_delegate->setSearchText(m_state.searchText());
+    m_model->setSearchText(m_state.searchText());
+    const QString counter = m_state.counterText();
+    m_counter->setText(counter);
+    m_counter->setAccessibleName(counter);
+    const bool arrows = m_state.showsControls();
+    m_up->setVisible(arrows);
+    m_down->setVisible(arrows);
+    m_controls->setVisible(!counter.isEmpty());
+    placeControls();
+    m_list->viewport()->update();
+    showCurrentLine();
+}
+
+void RecordListPage::scrollToLine(int line) {
+    const QModelIndex index = m_model->index(line);
+    if (!index.isValid()) return;
+    m_list->setCurrentIndex(index);
+    m_list->scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void RecordListPage::showCurrentLine() {
+    const QModelIndex current = m_list->selectionModel()->currentIndex();
+    if (!current.isValid()) {
+        m_pane->clear();
+        return;
+    }
+    QString text = m_model->fullText(current.row());
+    const qsizetype whole = text.size();
+    if (whole > kPaneChars) {
+        text.truncate(kPaneChars);
+        text += QStringLiteral("\n…（此处显示前 %1 个字符，共 %2 个；复制整行请用 Ctrl+C）")
+                    .arg(kPaneChars)
+                    .arg(whole);
+    }
+    m_pane->setPlainText(text);
+    // The occurrences of the search text in red, as in the list.
+    QList<QTextEdit::ExtraSelection> marks;
+    const QString& search = m_state.searchText();
+    if (!search.isEmpty()) {
+        QTextCharFormat red;
+        red.setForeground(ThemeController::instance().theme().recordMatchText);
+        for (const TextPiece& piece : highlightOccurrences(text, search)) {
+            if (piece.kind != TextPiece::Kind::match) continue;
+            QTextCursor cursor(m_pane->document());
+            cursor.setPosition(piece.start);
+            cursor.setPosition(piece.start + piece.length, QTextCursor::KeepAnchor);
+            marks.append({cursor, red});
+            if (marks.size() >= kPaneMarks) break;
+        }
+    }
+    m_pane->setExtraSelections(marks);
+}
+
+QString RecordListPage::selectedText() const {
+    QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList texts;
+    texts.reserve(rows.size());
+    for (const QModelIndex& index : rows) texts << m_model->fullText(index.row());
+    return texts.join(QLatin1Char('\n'));
+}
+
+void RecordListPage::copySelection() {
+    if (!m_list->selectionModel()->hasSelection()) return;
+    QGuiApplication::clipboard()->setText(selectedText());
+    m_toast->showMessage(QStringLiteral("复制成功"));
+}
+
+void RecordListPage::copyLine(int row) {
+    if (row < 0 || row >= m_model->rowCount()) return;
+    QGuiApplication::clipboard()->setText(m_model->fullText(row));
+    m_toast->showMessage(QStringLiteral("复制成功"));
+}
+
+void RecordListPage::placeControls() {
+    if (!m_controls->isVisible()) return;
+    m_controls->adjustSize();
+    const QSize size = m_controls->sizeHint();
+    const int scrollBar = m_list->verticalScrollBar()->isVisible() ? m_list->verticalScrollBar()->width() : 0;
+    m_controls->setGeometry(m_list->width() - scrollBar - size.width() - 8,
+                            (m_list->height() - size.height()) / 2, size.width(), size.height());
+    m_controls->raise();
+}
+
+void RecordListPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeControls();
+}
+
+bool RecordListPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list) {
+        if (event->type() == QEvent::Resize) placeControls();
+        // Where the shortcut does not reach the action first, the list would
+        // copy only its current row's display text.
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            copySelection();
+            return true;
+        }
+    } else if (watched == m_list->viewport()) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress: {
+                auto* me = static_cast<QMouseEvent*>(event);
+                if (me->button() == Qt::LeftButton) {
+                    m_pressAt = me->position().toPoint();
+                    m_longPress->start();
+                }
+                break;
+            }
+            case QEvent::MouseMove: {
+                auto* me = static_cast<QMouseEvent*>(event);
+                if ((me->position().toPoint() - m_pressAt).manhattanLength() >
+                    QApplication::startDragDistance())
+                    m_longPress->stop();
+                break;
+            }
+            case QEvent::MouseButtonRelease:
+            case QEvent::Leave:
+                m_longPress->stop();
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RecordListPage::applyTheme() {
+    const Theme& theme = ThemeController::instance().theme();
+    m_titleBar->applyTheme(theme);
+    if (m_searchBar) m_searchBar->applyTheme();
+
+    QPalette listPalette = m_list->palette();
+    listPalette.setColor(QPalette::Base, theme.pageBackground);
+    listPalette.setColor(QPalette::Window, theme.pageBackground);
+    listPalette.setColor(QPalette::Text, theme.listTextColor);
+    m_list->setPalette(listPalette);
+    m_list->viewport()->setAutoFillBackground(true);
+
+    QPalette panePalette = m_pane->palette();
+    panePalette.setColor(QPalette::Base, theme.listTileColor);
+    panePalette.setColor(QPalette::Text, theme.listTextColor);
+    panePalette.setColor(QPalette::Highlight, theme.primaryColor);
+    panePalette.setColor(QPalette::HighlightedText, theme.listTileColor);
+    m_pane->setPalette(panePalette);
+
+    QPalette counterPalette = m_counter->palette();
+    counterPalette.setColor(QPalette::WindowText, theme.listTextColor);
+    m_counter->setPalette(counterPalette);
+
+    if (QSplitterHandle* handle = m_splitter->handle(1)) {
+        QPalette handlePalette = handle->palette();
+        handlePalette.setColor(QPalette::Window, theme.dividerColor);
+        handle->setPalette(handlePalette);
+        handle->setAutoFillBackground(true);
+    }
+    showCurrentLine();
+    m_list->viewport()->update();
+    update();
+}
+
+void RecordListPage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), ThemeController::instance().theme().pageBackground);
+}
+
+}  // namespace pellomar

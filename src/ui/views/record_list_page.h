@@ -1,0 +1,117 @@
+#pragma once
+
+// A page listing the one-line texts of records: title bar with the back
+// control and (optionally) the search field, the painted list, a control
+// column at the list's right edge with the match arrows and the counter,
+// and under the list a selectable pane with the selected line's whole text.
+// A long press (or Ctrl+C, or "复制" in the context menu) copies lines.
+// The IRC list, a business folder's detail and the device list are pages of
+// this kind.
+
+#include <QString>
+#include <QWidget>
+
+#include "app/search/line_snapshot.h"
+#include "ui/components/accessible_control.h"
+#include "ui/navigation/navigator.h"
+#include "ui/views/record_search_state.h"
+
+class QAction;
+class QLabel;
+class QListView;
+class QPlainTextEdit;
+class QSplitter;
+class QTimer;
+
+namespace pellomar {
+
+class CopyToast;
+class DeskContentSearchBar;
+class RecordLineDelegate;
+class RecordLineModel;
+class SettingsTitleBar;
+
+// The green arrows of the control column: 36 units, named "上一个" and
+// "下一个" for screen readers.
+class MatchArrowButton : public KeyboardToolButton {
+    Q_OBJECT
+
+  public:
+    MatchArrowButton(bool up, QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    bool m_up;
+};
+
+class RecordListPage : public QWidget {
+    Q_OBJECT
+
+  public:
+    struct Options {
+        bool searchable = true;
+        int pixelSize = 14;
+        bool bold = false;
+        // The list's name for screen readers.
+        QString listName;
+    };
+    static constexpr int kLongPressMs = 500;
+
+    RecordListPage(const QString& title, LineSnapshotPtr lines, Navigator& navigator, Options options,
+                   QWidget* parent = nullptr);
+    ~RecordListPage() override;
+
+    RecordSearchState& state() { return m_state; }
+    const RecordSearchState& state() const { return m_state; }
+    SettingsTitleBar* titleBar() const { return m_titleBar; }
+    DeskContentSearchBar* searchBar() const { return m_searchBar; }
+    QListView* listView() const { return m_list; }
+    RecordLineModel* model() const { return m_model; }
+    RecordLineDelegate* delegate() const { return m_delegate; }
+    QPlainTextEdit* textPane() const { return m_pane; }
+    QWidget* controlColumn() const { return m_controls; }
+    QLabel* counterLabel() const { return m_counter; }
+    MatchArrowButton* previousButton() const { return m_up; }
+    MatchArrowButton* nextButton() const { return m_down; }
+    CopyToast* toast() const { return m_toast; }
+    QAction* copyAction() const { return m_copy; }
+
+    // The selected lines' whole texts, in list order, joined by line breaks.
+    QString selectedText() const;
+    void copySelection();
+    // What a long press on line `row` does: copies it and says so.
+    void copyLine(int row);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void showSearch();
+    void showCurrentLine();
+    void scrollToLine(int line);
+    void placeControls();
+    void applyTheme();
+
+    RecordSearchState m_state;
+    SettingsTitleBar* m_titleBar = nullptr;
+    DeskContentSearchBar* m_searchBar = nullptr;
+    QListView* m_list = nullptr;
+    RecordLineModel* m_model = nullptr;
+    RecordLineDelegate* m_delegate = nullptr;
+    QPlainTextEdit* m_pane = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QWidget* m_controls = nullptr;
+    QLabel* m_counter = nullptr;
+    MatchArrowButton* m_up = nullptr;
+    MatchArrowButton* m_down = nullptr;
+    CopyToast* m_toast = nullptr;
+    QAction* m_copy = nullptr;
+    QTimer* m_longPress = nullptr;
+    QPoint m_pressAt;
+};
+
+}  // namespace pellomar
