@@ -31,7 +31,7 @@ namespace pellomar {
 namespace {
 
 // The pane shows this much of a line; copying takes the whole line.
-constexpr int kPaneChars = 200'000;
+constexpr int kPaneChars = 20'000;
 // Red pieces marked in the pane at most.
 constexpr int kPaneMarks = 2000;
 
@@ -122,6 +122,9 @@ RecordListPage::RecordListPage(const QString& title, LineSnapshotPtr lines, Navi
     m_pane->setFrameShape(QFrame::NoFrame);
     m_pane->setFont(m_delegate->font());
     m_pane->document()->setDocumentMargin(10);
+    // Long words (a JSON text without spaces) wrap anywhere; laying them out
+    // at word boundaries is slow.
+    m_pane->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
     m_splitter = new QSplitter(Qt::Vertical);
     m_splitter->setObjectName(QStringLiteral("recordSplitter"));

@@ -1,0 +1,439 @@
+// The record list pages: the IRC list and its search state, a business
+// folder's detail, the folder grids (session and other logs) and the device
+// list — matches and counter, arrows, scrolling, red pieces, the selectable
+// pane, copying, accessible names, odd records.
+
+#include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include "ui/components/copy_toast.h"
+#include "ui/components/desk_content_search_bar.h"
+#include "ui/settings/settings_common.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/theme.h"
+#include "ui/views/device_list_view.h"
+#include "ui/views/irc_list_view.h"
+#include "ui/views/more_function_views.h"
+#include "ui/views/record_line_delegate.h"
+#include "ui/views/record_line_model.h"
+
+using namespace pellomar;
+
+namespace {
+
+struct RecordingNavigator : Navigator {
+    QStringList log;
+    std::vector<std::unique_ptr<QWidget>> pages;
+    void go(const QString& path) override { log << "go " + path; }
+    void push(const QString& path) override { log << "push " + path; }
+    void pop() override { log << "pop"; }
+    void pushPage(const QString& path, QWidget* page) override {
+        log << "push " + path;
+        pages.emplace_back(page);
+    }
+    QString location() const override { return {}; }
+};
+
+// Records owning their texts.
+struct Records {
+    std::vector<std::shared_ptr<std::string>> texts;
+    LogItemArr list;
+    void add(const std::string& attachment, const std::string& eventId = "irc_msg",
+             const std::string& folder = "IRC") {
+        auto a = std::make_shared<std::string>(attachment);
+        auto e = std::make_shared<std::string>(eventId);
+        auto f = std::make_shared<std::string>(folder);
+        texts.insert(texts.end(), {a, e, f});
+        list.push_back(makeLogItem({.eventId = *e,
+                                    .attachment = *a,
+                                    .sessionId = "S",
+                                    .folderName = *f,
+                                    .clits = 1710468000000 + static_cast<long long>(list.size()) * 1000}));
+    }
+};
+
+// Twelve IRC lines; "abc" (any case) in lines 4 and 9.
+Records ircRecords() {
+    Records r;
+    for (int i = 0; i < 12; ++i) {
+        std::string text = "message " + std::to_string(i);
+        if (i == 4) text += " abc";
+        if (i == 9) text += " xABCx";
+        r.add(text);
+    }
+    return r;
+}
+
+void submit(RecordListPage& page, const QString& text) {
+    QLineEdit* field = page.searchBar()->field();
+    field->setFocus();
+    field->setText(text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+}  // namespace
+
+class RecordListTest : public QObject {
+    Q_OBJECT
+
+    PlanDicObserver m_store;
+    Records m_irc;
+    RecordingNavigator m_nav;
+
+  private slots:
+    void initTestCase() {
+        qputenv("TZ", "Asia/Shanghai");
+        m_irc = ircRecords();
+        m_store.planDic["1001"]["IRC"] = m_irc.list;
+    }
+    void init() { m_nav = {}; }
+
+    // The search as the engineer meets it: "abc" matches lines 4 and 9.
+    void searchStepsThroughMatches() {
+        IrcListView page("1001", m_store, m_nav);
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.titleBar()->titleLabel()->text(), QStringLiteral("irc日志"));
+        QCOMPARE(page.model()->rowCount(), 12);
+        QVERIFY(!page.controlColumn()->isVisible());
+
+        submit(page, "abc");
+        QCOMPARE(page.state().matches(), (std::vector<int>{4, 9}));
+        QCOMPARE(page.counterLabel()->text(), QStringLiteral("1/2"));
+        QVERIFY(page.controlColumn()->isVisible());
+        QCOMPARE(page.listView()->currentIndex().row(), 4);
+        QTest::mouseClick(page.nextButton(), Qt::LeftButton);
+        QCOMPARE(page.counterLabel()->text(), QStringLiteral("2/2"));
+        QCOMPARE(page.listView()->currentIndex().row(), 9);
+        QTest::mouseClick(page.nextButton(), Qt::LeftButton);
+        QCOMPARE(page.counterLabel()->text(), QStringLiteral("1/2"));
+        QTest::mouseClick(page.previousButton(), Qt::LeftButton);
+        QCOMPARE(page.counterLabel()->text(), QStringLiteral("2/2"));
+
+        // The same text again keeps the position.
+        submit(page, "abc");
+        QCOMPARE(page.counterLabel()->text(), QStringLiteral("2/2"));
+        // No match: no counter, the list stays where it was.
+        submit(page, "nothing like it");
+        QVERIFY(!page.controlColumn()->isVisible());
+        QCOMPARE(page.listView()->currentIndex().row(), 9);
+        QVERIFY(!page.state().currentMatch());
+        // An empty text clears everything.
+        submit(page, "abc");
+        QVERIFY(page.controlColumn()->isVisible());
+        submit(page, "");
+        QVERIFY(!page.controlColumn()->isVisible());
+        QVERIFY(page.state().matches().empty());
+        QCOMPARE(page.delegate()->searchText(), QString());
+    }
+
+    // The current match is brought into view, and its line with the red
+    // pieces fills the pane.
+    void currentMatchScrollsAndFillsThePane() {
+        Records many;
+        for (int i = 0; i < 400; ++i)
+            many.add(i == 350 ? "late Reconnect then reconnect" : "chat " + std::to_string(i));
+        PlanDicObserver store;
+        store.planDic["7"]["IRC"] = many.list;
+        IrcListView page("7", store, m_nav);
+        page.resize(800, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        submit(page, "reconnect");
+        QCOMPARE(page.counterLabel()->text(), QStringLiteral("1/1"));
+        const QModelIndex hit = page.model()->index(350);
+        QVERIFY(page.listView()->viewport()->rect().intersects(page.listView()->visualRect(hit)));
+        QVERIFY(page.listView()->selectionModel()->isSelected(hit));
+        const QString pane = page.textPane()->toPlainText();
+        QVERIFY(pane.endsWith(QStringLiteral("late Reconnect then reconnect")));
+        // Only the exact-case occurrence is red.
+        const auto marks = page.textPane()->extraSelections();
+        QCOMPARE(marks.size(), 1);
+        QCOMPARE(marks.front().cursor.selectedText(), QStringLiteral("reconnect"));
+        QCOMPARE(marks.front().cursor.selectionStart(), pane.lastIndexOf(QStringLiteral("reconnect")));
+    }
+
+    // A long list is searched on a worker: the counter says so meanwhile,
+    // the field stays usable and a newer submission wins.
+    void longListSearchesOnAWorker() {
+        Records many;
+        for (int i = 0; i < 60'000; ++i)
+            many.add(i % 1000 == 7 ? "needle " + std::to_string(i) : "hay " + std::to_string(i));
+        PlanDicObserver store;
+        store.planDic["8"]["IRC"] = many.list;
+        IrcListView page("8", store, m_nav);
+        page.state().search().setWorkerThreshold(1000);
+        page.resize(800, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        submit(page, "hay");
+        QVERIFY(page.state().isSearching());
+        QCOMPARE(page.counterLabel()->text(), QStringLiteral("搜索中…"));
+        QVERIFY(page.searchBar()->field()->isEnabled());
+        submit(page, "needle");
+        QTRY_VERIFY(!page.state().isSearching());
+        QCOMPARE(page.state().searchText(), QStringLiteral("needle"));
+        QCOMPARE(page.state().matches().size(), std::size_t(60));
+        QCOMPARE(page.counterLabel()->text(), QStringLiteral("1/60"));
+        QCOMPARE(page.listView()->currentIndex().row(), 7);
+    }
+
+    void copying() {
+        IrcListView page("1001", m_store, m_nav);
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QGuiApplication::clipboard()->clear();
+        // A long press copies the line and says so for half a second.
+        const QRect row3 = page.listView()->visualRect(page.model()->index(3));
+        QTest::mousePress(page.listView()->viewport(), Qt::LeftButton, {}, row3.center());
+        QTRY_VERIFY(page.toast()->isVisible());
+        QTest::mouseRelease(page.listView()->viewport(), Qt::LeftButton, {}, row3.center());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(m_irc.list[3]->toString()));
+        QCOMPARE(page.toast()->text(), QStringLiteral("复制成功"));
+        QTRY_VERIFY(!page.toast()->isVisible());
+        // A short click copies nothing.
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(page.listView()->viewport(), Qt::LeftButton, {}, row3.center());
+        QTest::qWait(RecordListPage::kLongPressMs + 100);
+        QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+        // Ctrl+C copies the selected lines, whole, in order.
+        page.listView()->selectionModel()->select(page.model()->index(5), QItemSelectionModel::Select);
+        page.listView()->selectionModel()->select(page.model()->index(1), QItemSelectionModel::Select);
+        page.listView()->setFocus();
+        QTest::keyClick(page.listView(), Qt::Key_C, Qt::ControlModifier);
+        const QString expected = QString::fromStdString(m_irc.list[1]->toString()) + "\n" +
+                                 QString::fromStdString(m_irc.list[3]->toString()) + "\n" +
+                                 QString::fromStdString(m_irc.list[5]->toString());
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+        QCOMPARE(page.copyAction()->text(), QStringLiteral("复制"));
+        QVERIFY(page.listView()->actions().contains(page.copyAction()));
+    }
+
+    void accessibleNames() {
+        IrcListView page("1001", m_store, m_nav);
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        submit(page, "abc");
+        QCOMPARE(QAccessible::queryAccessibleInterface(page.previousButton())->text(QAccessible::Name),
+                 QStringLiteral("上一个"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(page.nextButton())->text(QAccessible::Name),
+                 QStringLiteral("下一个"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(page.counterLabel())->text(QAccessible::Name),
+                 QStringLiteral("1/2"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(page.searchBar()->field())->text(QAccessible::Name),
+                 QStringLiteral("输入关键字"));
+        // Rows expose their line text.
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page.listView());
+        QVERIFY(list && list->childCount() > 0);
+        QCOMPARE(list->child(0)->text(QAccessible::Name), QString::fromStdString(m_irc.list[0]->toString()));
+        // Keyboard: Tab reaches the arrows, Space presses them.
+        page.nextButton()->setFocus();
+        QTest::keyClick(page.nextButton(), Qt::Key_Space);
+        QCOMPARE(page.counterLabel()->text(), QStringLiteral("2/2"));
+    }
+
+    void modelIsSound() {
+        RecordLineModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setLines(LineSnapshot::ofRecords(m_irc.list));
+        model.setSearchText("abc");
+        model.setLines(LineSnapshot::ofLines({}));
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    // A line too long for its row shows an excerpt around the first exact
+    // occurrence; the whole line stays available.
+    void longLineExcerpt() {
+        std::string big(100 * 1024, 'x');
+        big.replace(90'000, 6, "needle");
+        RecordLineModel model;
+        model.setLines(LineSnapshot::ofLines({big, "short"}));
+        QCOMPARE(model.rowText(0).size(), qsizetype(RecordLineModel::kRowBytes + 1));  // "…" + the start
+        model.setSearchText("needle");
+        const QString excerpt = model.rowText(0);
+        QVERIFY(excerpt.startsWith(QChar(0x2026)));
+        QVERIFY(excerpt.contains(QStringLiteral("needle")));
+        QCOMPARE(model.fullText(0).size(), qsizetype(big.size()));
+        QCOMPARE(model.rowText(1), QStringLiteral("short"));
+    }
+
+    // Painting shifts a line whose first occurrence lies beyond the row.
+    void paintedPieces_data() {
+        QTest::addColumn<int>("matchAt");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("shifted");
+        QTest::newRow("occurrence in sight") << 5 << 600 << false;
+        QTest::newRow("occurrence beyond the row") << 400 << 600 << true;
+        QTest::newRow("far beyond") << 5000 << 600 << true;
+    }
+    void paintedPieces() {
+        QFETCH(int, matchAt);
+        QFETCH(int, width);
+        QFETCH(bool, shifted);
+        QString line(matchAt, QLatin1Char('y'));
+        line += QStringLiteral("HIT") + QString(300, QLatin1Char('z'));
+        const QFontMetrics metrics(pixelFont(14));
+        const auto shown = RecordLineDelegate::shownPieces(line, QStringLiteral("HIT"), metrics, width);
+        QCOMPARE(shown.first > 0, shifted);
+        if (shifted) QCOMPARE(shown.first, matchAt - RecordLineDelegate::kLeadChars);
+        bool red = false;
+        for (const TextPiece& p : shown.pieces)
+            if (p.kind == TextPiece::Kind::match) red = line.mid(p.start, p.length) == QStringLiteral("HIT");
+        QVERIFY(red);
+    }
+
+    // Odd records render, search and copy.
+    void oddRecords() {
+        Records odd;
+        odd.add(std::string(5 * 1024 * 1024, 'q') + " tail-needle");
+        odd.add(std::string("nul\0inside", 10) + "\x01\x1b[0m control");
+        odd.add("bad \xEF\xBF\xBD bytes");
+        odd.add("שלום עולם مرحبا needle");
+        odd.add("");
+        PlanDicObserver store;
+        store.planDic["9"]["IRC"] = odd.list;
+        IrcListView page("9", store, m_nav);
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(!page.grab().isNull());
+        submit(page, "needle");
+        QCOMPARE(page.state().matches(), (std::vector<int>{0, 3}));
+        QVERIFY(!page.grab().isNull());
+        // The pane holds a bounded part of the 5 MB line; copying takes it whole.
+        QVERIFY(page.textPane()->toPlainText().size() < 300'000);
+        page.copyLine(0);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(odd.list[0]->toString()));
+        submit(page, "\uFFFD");
+        QCOMPARE(page.state().matches(), (std::vector<int>{2}));
+        // A 10,000-character search and one of spaces only.
+        submit(page, QString(10'000, QLatin1Char('q')));
+        QCOMPARE(page.state().matches(), (std::vector<int>{0}));
+        submit(page, "   ");
+        QVERIFY(page.state().matches().empty());
+    }
+
+    void folderGrid() {
+        PlanDicObserver store;
+        Records r;
+        r.add("a", "e1", "HTTP请求");
+        r.add("b", "e2", "直播控制器生命周期");
+        r.add("c", "e3", "HTTP请求");
+        r.add("d", "e4", "IRC");
+        FolderDic& session = store.planDic["1001"];
+        session["HTTP请求"] = {r.list[0], r.list[2]};
+        session["直播控制器生命周期"] = {r.list[1]};
+        session["IRC"] = {r.list[3]};
+        session["空的"];  // an empty folder
+        MoreFunctionNavigationView page("1001", store, m_nav, "/log_parse_dv/business_log");
+        page.resize(700, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.titleBar()->titleLabel()->text(), QStringLiteral("场次1001业务日志分析"));
+        QStringList names;
+        for (MoreFunctionItem* tile : page.grid()->tiles()) names << tile->text();
+        QCOMPARE(names, (QStringList{"HTTP请求", "直播控制器生命周期", "IRC", "空的"}));
+        // Tiles row by row, at most 200 by 130, 10 apart.
+        const auto& tiles = page.grid()->tiles();
+        QVERIFY(tiles[0]->width() <= 200 && tiles[0]->height() <= 130);
+        QCOMPARE(tiles[1]->x() - tiles[0]->geometry().right() - 1, 10);
+        QCOMPARE(tiles[1]->y(), tiles[0]->y());
+        QCOMPARE(QAccessible::queryAccessibleInterface(tiles[0])->text(QAccessible::Name),
+                 QStringLiteral("HTTP请求"));
+        // A tile opens exactly its folder's records.
+        tiles[0]->setFocus();
+        QTest::keyClick(tiles[0], Qt::Key_Return);
+        QCOMPARE(m_nav.log, QStringList{"push /log_parse_dv/business_log/detail"});
+        auto* detail = qobject_cast<MoreFunctionDetailView*>(m_nav.pages.back().get());
+        QVERIFY(detail);
+        QCOMPARE(detail->titleBar()->titleLabel()->text(), QStringLiteral("HTTP请求"));
+        QCOMPARE(detail->model()->rowCount(), 2);
+        QCOMPARE(detail->model()->fullText(1), QString::fromStdString(r.list[2]->toString()));
+        QVERIFY(detail->searchBar());
+        // The empty folder opens an empty list.
+        QTest::mouseClick(tiles[3], Qt::LeftButton);
+        auto* empty = qobject_cast<MoreFunctionDetailView*>(m_nav.pages.back().get());
+        QVERIFY(empty);
+        QCOMPARE(empty->model()->rowCount(), 0);
+    }
+
+    void gridColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("narrow") << 150 << 1;
+        QTest::newRow("exactly two") << 430 << 2;
+        QTest::newRow("a little more") << 440 << 3;
+        QTest::newRow("wide") << 1000 << 5;
+    }
+    void gridColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(MoreFunctionListView::columns(width), columns);
+        const QSize tile = MoreFunctionListView::tileSize(width);
+        QVERIFY(tile.width() <= 200 && tile.height() <= 130);
+        QVERIFY(columns * tile.width() + (columns + 1) * 10 <= width || columns == 1);
+    }
+
+    void otherLogs() {
+        PlanDicObserver store;
+        {
+            OtherLogNavigationView none(store, m_nav, "/log_parse_dv/other_log");
+            QCOMPARE(none.titleBar()->titleLabel()->text(), QStringLiteral("其他日志"));
+            QVERIFY(none.grid()->tiles().empty());
+        }
+        Records r;
+        r.add("x", "e", "启动");
+        r.add("y", "e", "HTTP请求");
+        r.add("z", "e", "内存");
+        store.planDic["other"]["启动"] = {r.list[0]};
+        store.planDic["other"]["HTTP请求"] = {r.list[1]};
+        store.planDic["other"]["内存"] = {r.list[2]};
+        OtherLogNavigationView page(store, m_nav, "/log_parse_dv/other_log");
+        QCOMPARE(page.grid()->tiles().size(), std::size_t(3));
+        page.grid()->openFolder(2);
+        auto* detail = qobject_cast<MoreFunctionDetailView*>(m_nav.pages.back().get());
+        QVERIFY(detail);
+        QCOMPARE(detail->model()->rowCount(), 1);
+        QCOMPARE(detail->model()->fullText(0), QString::fromStdString(r.list[2]->toString()));
+    }
+
+    void deviceList() {
+        PlanDicObserver store;
+        {
+            DeviceListView empty(store, m_nav);
+            QCOMPARE(empty.titleBar()->titleLabel()->text(), QStringLiteral("设备列表"));
+            QCOMPARE(empty.model()->rowCount(), 0);
+            QVERIFY(!empty.searchBar());
+        }
+        store.deviceInfoArr = {"iPhone 12 (iOS 15.7.9) app版本6.18.0", "iPad Pro (iOS 17.3.1) app版本6.18.2"};
+        DeviceListView page(store, m_nav);
+        page.resize(700, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.model()->rowCount(), 2);
+        QCOMPARE(page.delegate()->font().pixelSize(), 15);
+        QVERIFY(page.delegate()->font().bold());
+        const QRect row1 = page.listView()->visualRect(page.model()->index(1));
+        QTest::mousePress(page.listView()->viewport(), Qt::LeftButton, {}, row1.center());
+        QTRY_VERIFY(page.toast()->isVisible());
+        QTest::mouseRelease(page.listView()->viewport(), Qt::LeftButton, {}, row1.center());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("iPad Pro (iOS 17.3.1) app版本6.18.2"));
+        // The back control pops the page.
+        QTest::keyClick(page.titleBar()->backButton(), Qt::Key_Space);
+        QVERIFY(m_nav.log.contains("pop"));
+    }
+};
+
+QTEST_MAIN(RecordListTest)
+#include "record_list_test.moc"
