@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QSet>
 #include <QTest>
 
@@ -18,14 +20,19 @@
 #include "app/logparse/repository/user_log_parse_repository.h"
 #include "logparse/manager/log_plan_manager.h"
 #include "logparse/manager/register_log_manager.h"
+#include "ui/components/desk_content_search_bar.h"
 #include "ui/components/page_transitions.h"
 #include "ui/navigation/quorvane.h"
 #include "ui/panels/desk_plan_info_panel.h"
+#include "ui/views/device_list_view.h"
 #include "ui/views/heart_list_view.h"
 #include "ui/views/interact_detail_view.h"
 #include "ui/views/interact_event_model.h"
 #include "ui/views/interact_list_view.h"
 #include "ui/views/interact_row_list_view.h"
+#include "ui/views/irc_list_view.h"
+#include "ui/views/more_function_views.h"
+#include "ui/views/record_line_model.h"
 
 using namespace pellomar;
 
@@ -220,6 +227,61 @@ void ScreenshotTest::resultPagesOnSampleDay() {
     QTest::keyClick(heart, Qt::Key_Escape);
     settle();
     QTRY_VERIFY(!root.findChild<HeartListView*>());
+
+    // The IRC log of the first iOS session, searched.
+    PlanListCell* first = iosList->cards().front();
+    QVERIFY(first->button(PlanCellButton::ircLog));
+    first->button(PlanCellButton::ircLog)->click();
+    settle();
+    auto* irc = root.findChild<IrcListView*>();
+    QVERIFY(irc);
+    QVERIFY(irc->model()->rowCount() > 0);
+    irc->searchBar()->field()->setText(QStringLiteral("irc"));
+    QTest::keyClick(irc->searchBar()->field(), Qt::Key_Return);
+    QTRY_VERIFY(!irc->state().isSearching());
+    QVERIFY(!irc->state().matches().empty());
+    shoot(QStringLiteral("irc-list"), irc);
+    QTest::keyClick(irc->listView(), Qt::Key_Escape);
+    settle();
+    QTRY_VERIFY(!root.findChild<IrcListView*>());
+
+    // Its business logs: the folder grid, then the first folder.
+    first->button(PlanCellButton::businessLog)->click();
+    settle();
+    auto* business = root.findChild<MoreFunctionNavigationView*>();
+    QVERIFY(business);
+    QVERIFY(business->grid()->tiles().size() > 1);
+    shoot(QStringLiteral("business-log"), business);
+    business->grid()->tiles().front()->click();
+    settle();
+    auto* folder = root.findChild<MoreFunctionDetailView*>();
+    QVERIFY(folder);
+    folder->listView()->setCurrentIndex(folder->model()->index(0));
+    shoot(QStringLiteral("business-detail"), folder);
+    QTest::keyClick(folder->listView(), Qt::Key_Escape);
+    settle();
+    QTest::keyClick(business, Qt::Key_Escape);
+    settle();
+    QTRY_VERIFY(!root.findChild<MoreFunctionNavigationView*>());
+
+    // Other logs and the device list.
+    iosList->otherLogButton()->click();
+    settle();
+    auto* other = root.findChild<OtherLogNavigationView*>();
+    QVERIFY(other);
+    QVERIFY(!other->grid()->tiles().empty());
+    shoot(QStringLiteral("other-logs"), other);
+    QTest::keyClick(other, Qt::Key_Escape);
+    settle();
+    iosList->deviceListButton()->click();
+    settle();
+    auto* devices = root.findChild<DeviceListView*>();
+    QVERIFY(devices);
+    QVERIFY(devices->model()->rowCount() > 0);
+    shoot(QStringLiteral("device-list"), devices);
+    QTest::keyClick(devices, Qt::Key_Escape);
+    settle();
+    QTRY_VERIFY(!root.findChild<DeviceListView*>());
 
     // Interactions of the first session with a playback timeline.
     iosList->buildAllCards();

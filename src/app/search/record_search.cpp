@@ -33,7 +33,8 @@ void RecordSearch::start(LineSnapshotPtr lines, const QString& text, Done done) 
     m_stop = stopFlag;
     setRunning(true);
     std::weak_ptr<RecordSearch*> self = m_self;
-    const int threads = std::max(1, QThread::idealThreadCount());
+    // One core stays with the window.
+    const int threads = std::max(1, QThread::idealThreadCount() - 1);
     QThreadPool::globalInstance()->start([self, lines = std::move(lines), needle = SearchNeedle(text),
                                           stopFlag, generation, threads, done = std::move(done)]() mutable {
         std::vector<int> matches = findMatchingLines(*lines, needle, stopFlag.get(), threads);

@@ -35,6 +35,27 @@ constexpr int kPaneChars = 20'000;
 // Red pieces marked in the pane at most.
 constexpr int kPaneMarks = 2000;
 
+// The control column's backdrop: a rounded card, so the counter stays
+// readable over the lines under it.
+class MatchControls : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        const Theme& theme = ThemeController::instance().theme();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = theme.listTileColor;
+        fill.setAlphaF(0.92);
+        QColor edge = theme.primaryColor;
+        edge.setAlphaF(0.25);
+        p.setPen(QPen(edge, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+};
+
 }  // namespace
 
 // ---- MatchArrowButton ----
@@ -138,10 +159,10 @@ RecordListPage::RecordListPage(const QString& title, LineSnapshotPtr lines, Navi
     m_list->setMinimumHeight(80);
 
     // The control column lies over the list's right edge.
-    m_controls = new QWidget(m_list);
+    m_controls = new MatchControls(m_list);
     m_controls->setObjectName(QStringLiteral("matchControls"));
     auto* controlColumn = new QVBoxLayout(m_controls);
-    controlColumn->setContentsMargins(0, 0, 0, 0);
+    controlColumn->setContentsMargins(6, 6, 6, 6);
     controlColumn->setSpacing(4);
     m_up = new MatchArrowButton(true, m_controls);
     m_down = new MatchArrowButton(false, m_controls);

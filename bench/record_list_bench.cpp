@@ -1,0 +1,209 @@
+// The IRC list of a session with 1,000,000 records: opening the page (line
+// snapshot, model, first paint), searching a word that about 1 % of the
+// lines hold, repainting a full viewport, and the memory the page adds.
+// Runs on the offscreen display platform unless QT_QPA_PLATFORM says
+// otherwise. Counters: "lines", "textMB" (the one-line texts as UTF-8),
+// "pageMB" (what the snapshot holds), "utf16MB" (the same texts as
+// QStrings), "matches", "longestStallMs" (the longest the event loop waited
+// while a search ran).
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <memory>
+#include <string>
+
+#include "app/search/line_search.h"
+#include "app/search/line_snapshot.h"
+#include "ui/navigation/navigator.h"
+#include "ui/views/irc_list_view.h"
+#include "ui/views/record_line_model.h"
+
+namespace {
+
+using namespace pellomar;
+
+constexpr int kRecords = 1'000'000;
+constexpr std::int64_t kT0 = 1710500400000;
+
+class NullNavigator : public Navigator {
+  public:
+    void go(const QString&) override {}
+    void push(const QString&) override {}
+    void pop() override {}
+    QString location() const override { return {}; }
+};
+
+// A day's IRC folder as a decode leaves it: records whose texts are views
+// into one shared text.
+struct Folder {
+    std::string text;
+    std::vector<LogItemEntity> items;
+    LogItemArr list;
+};
+
+std::shared_ptr<Folder> makeFolder() {
+    auto f = std::make_shared<Folder>();
+    const char* chats[] = {"老师好", "这道题选B", "听不清", "OK", "好的老师", "GOOD JOB", "卡了", "666"};
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    spans.reserve(kRecords);
+    f->text.reserve(std::size_t(kRecords) * 90);
+    for (int i = 0; i < kRecords; ++i) {
+        const std::size_t start = f->text.size();
+        if (i % 100 == 37)
+            f->text += i % 500 == 37 ? R"({"cmd":"sys","msg":"RECONNECT after timeout"})"
+                                     : R"({"cmd":"sys","msg":"reconnect after timeout"})";
+        else
+            f->text += std::string(R"({"cmd":"chat","from":"s_)") + std::to_string(10000 + i % 40) +
+                       R"(","msg":")" + chats[i % 8] + R"(","seq":)" + std::to_string(i) + "}";
+        spans.emplace_back(start, f->text.size() - start);
+    }
+    static const std::string eventId = "irc_message_receive",
+                             sessionId = "7E741895-F0B7-4930-9EE9-FA83F31552FE", device = "iPhone 12";
+    f->items.resize(kRecords);
+    f->list.reserve(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        LogItemEntity& e = f->items[static_cast<std::size_t>(i)];
+        e.eventId = eventId;
+        e.sessionId = sessionId;
+        e.deviceType = device;
+        e.folderName = "IRC";
+        e.clits = kT0 + i * 7LL;
+        e.attachment = std::string_view(f->text).substr(spans[static_cast<std::size_t>(i)].first,
+                                                        spans[static_cast<std::size_t>(i)].second);
+        f->list.emplace_back(f, &e);
+    }
+    return f;
+}
+
+PlanDicObserver& store() {
+    static PlanDicObserver* s = [] {
+        auto* st = new PlanDicObserver;  // lives to the end of the run
+        st->planDic["1001"]["IRC"] = makeFolder()->list;
+        return st;
+    }();
+    return *s;
+}
+
+const LogItemArr& records() {
+    return sessionFolder(store(), "1001", "IRC");
+}
+
+void setMemoryCounters(benchmark::State& state, const LineSnapshot& lines) {
+    std::size_t utf16 = 0;
+    for (std::size_t i = 0; i < lines.size(); i += 97) {
+        const std::string_view l = lines.line(i);
+        utf16 +=
+            static_cast<std::size_t>(QString::fromUtf8(l.data(), static_cast<qsizetype>(l.size())).size()) *
+            2;
+    }
+    utf16 = utf16 * lines.size() / ((lines.size() + 96) / 97);
+    state.counters["lines"] = static_cast<double>(lines.size());
+    state.counters["textMB"] = static_cast<double>(lines.bytes()) / 1e6;
+    state.counters["pageMB"] = static_cast<double>(lines.bytes() + (lines.size() + 1) * sizeof(std::size_t) +
+                                                   lines.unicodeFoldingLines().size() * sizeof(std::size_t)) /
+                               1e6;
+    state.counters["utf16MB"] = static_cast<double>(utf16) / 1e6;
+}
+
+// The one-line texts of the folder, as the page takes them.
+void snapshot(benchmark::State& state) {
+    const LogItemArr& list = records();
+    LineSnapshotPtr lines;
+    for (auto _ : state) {
+        lines = LineSnapshot::ofRecords(list);
+        benchmark::DoNotOptimize(lines->size());
+    }
+    setMemoryCounters(state, *lines);
+}
+
+// The page opens: snapshot, model, layout and the first paint.
+void openPage(benchmark::State& state) {
+    NullNavigator navigator;
+    PlanDicObserver& s = store();
+    for (auto _ : state) {
+        IrcListView page("1001", s, navigator);
+        page.resize(1000, 700);
+        benchmark::DoNotOptimize(page.grab());
+    }
+}
+
+// Counting the lines with "reconnect" (any case): all matches, so the count
+// and the first match, on the threads the page uses.
+void searchOnePercent(benchmark::State& state) {
+    const LineSnapshotPtr lines = LineSnapshot::ofRecords(records());
+    const int threads = static_cast<int>(state.range(0));
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const std::vector<int> matches =
+            findMatchingLines(*lines, SearchNeedle("reconnect"), nullptr, threads);
+        found = matches.size();
+        benchmark::DoNotOptimize(matches.data());
+    }
+    state.counters["matches"] = static_cast<double>(found);
+}
+
+// A submission on the open page until its counter shows "1/n" and the list
+// has moved to the first match; the event loop keeps running meanwhile.
+void searchOnPage(benchmark::State& state) {
+    NullNavigator navigator;
+    IrcListView page("1001", store(), navigator);
+    page.resize(1000, 700);
+    page.show();
+    QCoreApplication::processEvents();
+    double longestStall = 0;
+    int round = 0;
+    for (auto _ : state) {
+        // Alternate texts, so each submission searches.
+        page.state().submit(++round % 2 ? QStringLiteral("reconnect") : QStringLiteral("Reconnect after"));
+        QElapsedTimer stall;
+        while (page.state().isSearching()) {
+            stall.start();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            longestStall = std::max(longestStall, stall.nsecsElapsed() / 1e6);
+        }
+        benchmark::DoNotOptimize(page.state().currentLine());
+    }
+    if (page.state().matches().empty()) state.SkipWithError("no match");
+    state.counters["matches"] = static_cast<double>(page.state().matches().size());
+    state.counters["longestStallMs"] = longestStall;
+}
+
+// Repainting a full viewport of the list, with red pieces.
+void repaintViewport(benchmark::State& state) {
+    NullNavigator navigator;
+    IrcListView page("1001", store(), navigator);
+    page.resize(1000, 900);
+    page.show();
+    page.state().submit(QStringLiteral("cmd"));
+    while (page.state().isSearching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    page.listView()->scrollTo(page.model()->index(500'000));
+    QCoreApplication::processEvents();
+    QWidget* viewport = page.listView()->viewport();
+    for (auto _ : state) {
+        viewport->repaint();
+    }
+    state.counters["viewportRows"] =
+        static_cast<double>(viewport->height()) / page.listView()->sizeHintForRow(0);
+}
+
+BENCHMARK(snapshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(openPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchOnePercent)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchOnPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(repaintViewport)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Asia/Shanghai");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
