@@ -119,15 +119,28 @@ void snapshot(benchmark::State& state) {
     setMemoryCounters(state, *lines);
 }
 
-// The page opens: snapshot, model, layout and the first paint.
+// The page opens and fills: its lines made on a worker, the model, layout
+// and the first paint of the lines. "openStallMs": the longest the event
+// loop waited meanwhile.
 void openPage(benchmark::State& state) {
     NullNavigator navigator;
     PlanDicObserver& s = store();
+    double longestStall = 0;
     for (auto _ : state) {
+        QElapsedTimer stall;
+        stall.start();
         IrcListView page("1001", s, navigator);
         page.resize(1000, 700);
+        page.show();
+        longestStall = std::max(longestStall, stall.nsecsElapsed() / 1e6);
+        while (!page.linesReady()) {
+            stall.start();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            longestStall = std::max(longestStall, stall.nsecsElapsed() / 1e6);
+        }
         benchmark::DoNotOptimize(page.grab());
     }
+    state.counters["openStallMs"] = longestStall;
 }
 
 // Counting the lines with "reconnect" (any case): all matches, so the count
@@ -152,7 +165,7 @@ void searchOnPage(benchmark::State& state) {
     IrcListView page("1001", store(), navigator);
     page.resize(1000, 700);
     page.show();
-    QCoreApplication::processEvents();
+    while (!page.linesReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     double longestStall = 0;
     int round = 0;
     for (auto _ : state) {
@@ -177,6 +190,7 @@ void repaintViewport(benchmark::State& state) {
     IrcListView page("1001", store(), navigator);
     page.resize(1000, 900);
     page.show();
+    while (!page.linesReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     page.state().submit(QStringLiteral("cmd"));
     while (page.state().isSearching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     page.listView()->scrollTo(page.model()->index(500'000));

@@ -171,10 +171,19 @@ class RecordListTest : public QObject {
         PlanDicObserver store;
         store.planDic["8"]["IRC"] = many.list;
         IrcListView page("8", store, m_nav);
+        // The page opens at once; its lines are made on a worker meanwhile.
+        QVERIFY(!page.linesReady());
+        QCOMPARE(page.model()->rowCount(), 0);
+        QVERIFY(!page.searchBar()->isEnabled());
+        QVERIFY(page.findChild<QLabel*>("recordListLoading"));
         page.state().search().setWorkerThreshold(1000);
         page.resize(800, 500);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(page.linesReady());
+        QCOMPARE(page.model()->rowCount(), 60'000);
+        QVERIFY(page.searchBar()->isEnabled());
+        QVERIFY(!page.findChild<QLabel*>("recordListLoading"));
         submit(page, "hay");
         QVERIFY(page.state().isSearching());
         QCOMPARE(page.counterLabel()->text(), QStringLiteral("搜索中…"));

@@ -1,7 +1,5 @@
 #include "ui/views/device_list_view.h"
 
-#include "ui/views/record_line_delegate.h"
-
 namespace pellomar {
 
 DeviceListView::DeviceListView(const PlanDicObserver& store, Navigator& navigator, QWidget* parent)
@@ -10,7 +8,6 @@ DeviceListView::DeviceListView(const PlanDicObserver& store, Navigator& navigato
           {.searchable = false, .pixelSize = 15, .bold = true, .listName = QStringLiteral("设备列表")},
           parent) {
     setObjectName(QStringLiteral("deviceListView"));
-    delegate()->setPlainInLineColour(true);
 }
 
 }  // namespace pellomar

@@ -13,8 +13,8 @@ const LogItemArr& sessionFolder(const PlanDicObserver& store, const std::string&
 
 IrcListView::IrcListView(const std::string& planId, const PlanDicObserver& store, Navigator& navigator,
                          QWidget* parent)
-    : RecordListPage(QStringLiteral("irc日志"), LineSnapshot::ofRecords(sessionFolder(store, planId, "IRC")),
-                     navigator, {.listName = QStringLiteral("irc日志列表")}, parent),
+    : RecordListPage(QStringLiteral("irc日志"), sessionFolder(store, planId, "IRC"), navigator,
+                     {.listName = QStringLiteral("irc日志列表")}, parent),
       m_planId(planId) {
     setObjectName(QStringLiteral("ircListView"));
 }

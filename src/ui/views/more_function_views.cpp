@@ -18,7 +18,7 @@ namespace pellomar {
 
 MoreFunctionDetailView::MoreFunctionDetailView(const LogItemArr& list, const QString& folderName,
                                                Navigator& navigator, QWidget* parent)
-    : RecordListPage(folderName, LineSnapshot::ofRecords(list), navigator, {.listName = folderName}, parent) {
+    : RecordListPage(folderName, list, navigator, {.listName = folderName}, parent) {
     setObjectName(QStringLiteral("moreFunctionDetailView"));
 }
 

@@ -94,16 +94,16 @@ void RecordLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int right = textRect.right() + 1;
     const int baseline = textRect.top() + (textRect.height() - metrics.height()) / 2 + metrics.ascent();
     if (shown.first > 0) {
-        painter->setPen(theme.listTextColor);
+        painter->setPen(theme.recordLineText);
         painter->drawText(x, baseline, ellipsis);
         x += ellipsisWidth;
     }
     for (const TextPiece& piece : shown.pieces) {
         switch (piece.kind) {
             case TextPiece::Kind::plain:
-                painter->setPen(m_plainInLineColour ? theme.recordLineText : theme.listTextColor);
-                break;
             case TextPiece::Kind::line:
+                // A plain piece takes the default colour of the line's text,
+                // which is the line colour.
                 painter->setPen(theme.recordLineText);
                 break;
             case TextPiece::Kind::match:

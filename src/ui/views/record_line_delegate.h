@@ -28,9 +28,6 @@ class RecordLineDelegate : public QStyledItemDelegate {
     void setSearchText(const QString& text) { m_search = text; }
     const QString& searchText() const { return m_search; }
     void setFont(const QFont& font) { m_font = font; }
-    // Text outside the search's pieces in the line colour instead of the
-    // default text colour (lines that are never searched).
-    void setPlainInLineColour(bool on) { m_plainInLineColour = on; }
     const QFont& font() const { return m_font; }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -50,7 +47,6 @@ class RecordLineDelegate : public QStyledItemDelegate {
   private:
     QString m_search;
     QFont m_font;
-    bool m_plainInLineColour = false;
 };
 
 }  // namespace pellomar

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,9 +11,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -211,7 +214,44 @@ RecordListPage::RecordListPage(const QString& title, LineSnapshotPtr lines, Navi
     onThemeChanged(this, [this] { applyTheme(); });
 }
 
+RecordListPage::RecordListPage(const QString& title, const LogItemArr& records, Navigator& navigator,
+                               Options options, QWidget* parent)
+    : RecordListPage(title, records.size() < kWorkerLines ? LineSnapshot::ofRecords(records) : nullptr,
+                     navigator, std::move(options), parent) {
+    if (records.size() < kWorkerLines) return;
+    m_ready = false;
+    if (m_searchBar) m_searchBar->setEnabled(false);
+    m_loading = new QLabel(QStringLiteral("加载中…"), m_list);
+    m_loading->setObjectName(QStringLiteral("recordListLoading"));
+    m_loading->setFont(pixelFont(16));
+    m_loading->setAlignment(Qt::AlignCenter);
+    m_loading->resize(m_list->size());
+    m_loading->show();
+    applyTheme();
+    // The records are taken here; the worker only reads this copy.
+    QPointer<RecordListPage> self(this);
+    QThreadPool::globalInstance()->start([self, records = LogItemArr(records)] {
+        LineSnapshotPtr lines = LineSnapshot::ofRecords(records);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, lines = std::move(lines)]() mutable {
+                if (self) self->setLines(std::move(lines));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 RecordListPage::~RecordListPage() = default;
+
+void RecordListPage::setLines(LineSnapshotPtr lines) {
+    m_model->setLines(lines);
+    m_state.setLines(std::move(lines));
+    delete m_loading;
+    m_loading = nullptr;
+    m_ready = true;
+    if (m_searchBar) m_searchBar->setEnabled(true);
+    emit linesMade();
+}
 
 void RecordListPage::showSearch() {
     m_delegate->setSearchText(m_state.searchText());
@@ -307,7 +347,10 @@ void RecordListPage::resizeEvent(QResizeEvent* event) {
 
 bool RecordListPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_list) {
-        if (event->type() == QEvent::Resize) placeControls();
+        if (event->type() == QEvent::Resize) {
+            placeControls();
+            if (m_loading) m_loading->resize(m_list->size());
+        }
         // Where the shortcut does not reach the action first, the list would
         // copy only its current row's display text.
         if (event->type() == QEvent::KeyPress &&
@@ -362,6 +405,11 @@ void RecordListPage::applyTheme() {
     panePalette.setColor(QPalette::HighlightedText, theme.listTileColor);
     m_pane->setPalette(panePalette);
 
+    if (m_loading) {
+        QPalette loadingPalette = m_loading->palette();
+        loadingPalette.setColor(QPalette::WindowText, theme.listTextColor);
+        m_loading->setPalette(loadingPalette);
+    }
     QPalette counterPalette = m_counter->palette();
     counterPalette.setColor(QPalette::WindowText, theme.listTextColor);
     m_counter->setPalette(counterPalette);

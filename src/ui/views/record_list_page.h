@@ -59,7 +59,14 @@ class RecordListPage : public QWidget {
     };
     static constexpr int kLongPressMs = 500;
 
+    // Lists of at least this many records get their lines made on a worker
+    // while the page shows "加载中…".
+    static constexpr std::size_t kWorkerLines = 50'000;
+
     RecordListPage(const QString& title, LineSnapshotPtr lines, Navigator& navigator, Options options,
+                   QWidget* parent = nullptr);
+    // The one-line texts of `records`, taken now.
+    RecordListPage(const QString& title, const LogItemArr& records, Navigator& navigator, Options options,
                    QWidget* parent = nullptr);
     ~RecordListPage() override;
 
@@ -76,6 +83,8 @@ class RecordListPage : public QWidget {
     MatchArrowButton* previousButton() const { return m_up; }
     MatchArrowButton* nextButton() const { return m_down; }
     CopyToast* toast() const { return m_toast; }
+    // False while a long list's lines are being made.
+    bool linesReady() const { return m_ready; }
     QAction* copyAction() const { return m_copy; }
 
     // The selected lines' whole texts, in list order, joined by line breaks.
@@ -84,12 +93,16 @@ class RecordListPage : public QWidget {
     // What a long press on line `row` does: copies it and says so.
     void copyLine(int row);
 
+  signals:
+    void linesMade();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void setLines(LineSnapshotPtr lines);
     void showSearch();
     void showCurrentLine();
     void scrollToLine(int line);
@@ -112,6 +125,8 @@ class RecordListPage : public QWidget {
     QAction* m_copy = nullptr;
     QTimer* m_longPress = nullptr;
     QPoint m_pressAt;
+    QLabel* m_loading = nullptr;
+    bool m_ready = true;
 };
 
 }  // namespace pellomar

@@ -7,6 +7,15 @@ RecordSearchState::RecordSearchState(LineSnapshotPtr lines, QObject* parent)
     connect(&m_search, &RecordSearch::runningChanged, this, &RecordSearchState::changed);
 }
 
+void RecordSearchState::setLines(LineSnapshotPtr lines) {
+    m_search.stop();
+    m_lines = std::move(lines);
+    m_matches.clear();
+    m_current.reset();
+    updateMatches();
+    emit changed();
+}
+
 std::optional<int> RecordSearchState::currentLine() const {
     if (!showsControls() || *m_current >= static_cast<int>(m_matches.size())) return std::nullopt;
     return m_matches[static_cast<std::size_t>(*m_current)];

@@ -22,6 +22,9 @@ class RecordSearchState : public QObject {
     explicit RecordSearchState(LineSnapshotPtr lines, QObject* parent = nullptr);
 
     const LineSnapshotPtr& lines() const { return m_lines; }
+    // The lines, once they are ready (a long list's are made on a worker);
+    // the search starts over.
+    void setLines(LineSnapshotPtr lines);
     const QString& searchText() const { return m_text; }
     const std::vector<int>& matches() const { return m_matches; }
     // Nothing, -1 while a search runs, else an index into matches().
