@@ -84,7 +84,7 @@ class PlanListView : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kFirstBatch = 20;
-    static constexpr int kBatch = 20;
+    static constexpr int kBatch = 10;
 
     PlanListView(PlanDicObserver& store, QString platform, PlanListActions actions, PlanListServices services,
                  QWidget* parent = nullptr);
