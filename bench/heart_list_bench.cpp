@@ -12,6 +12,7 @@
 #include <string>
 
 #include "logparse/entity/plan_dic_observer.h"
+#include "offscreen_bench.h"
 #include "owned_record.h"
 #include "ui/navigation/navigator.h"
 #include "ui/views/heart_list_model.h"
@@ -55,14 +56,6 @@ PlanDicObserver& store() {
     return *s;
 }
 
-class NullNavigator : public Navigator {
-  public:
-    void go(const QString&) override {}
-    void push(const QString&) override {}
-    void pop() override {}
-    QString location() const override { return {}; }
-};
-
 // Snapshot of the store and the "全部" list in the model.
 void openStateAndModel(benchmark::State& state) {
     PlanDicObserver& s = store();
@@ -91,7 +84,7 @@ void switchFilterStateAndModel(benchmark::State& state) {
 
 // The whole page: widgets, layout and the first paint of the visible rows.
 void openPage(benchmark::State& state) {
-    NullNavigator navigator;
+    bench::NullNavigator navigator;
     PlanDicObserver& s = store();
     for (auto _ : state) {
         HeartListView page(s, "Android", navigator);
@@ -102,7 +95,7 @@ void openPage(benchmark::State& state) {
 
 // A filter press on the page, with the repaint it causes.
 void switchFilterOnPage(benchmark::State& state) {
-    NullNavigator navigator;
+    bench::NullNavigator navigator;
     HeartListView page(store(), "Android", navigator);
     page.resize(900, 640);
     page.grab();
@@ -122,11 +115,5 @@ BENCHMARK(switchFilterOnPage)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pellomar::bench::runOffscreenBenchmarks(argc, argv);
 }

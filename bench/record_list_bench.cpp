@@ -17,6 +17,7 @@
 
 #include "app/search/line_search.h"
 #include "app/search/line_snapshot.h"
+#include "offscreen_bench.h"
 #include "ui/navigation/navigator.h"
 #include "ui/views/irc_list_view.h"
 #include "ui/views/record_line_model.h"
@@ -27,14 +28,6 @@ using namespace pellomar;
 
 constexpr int kRecords = 1'000'000;
 constexpr std::int64_t kT0 = 1710500400000;
-
-class NullNavigator : public Navigator {
-  public:
-    void go(const QString&) override {}
-    void push(const QString&) override {}
-    void pop() override {}
-    QString location() const override { return {}; }
-};
 
 // A day's IRC folder as a decode leaves it: records whose texts are views
 // into one shared text.
@@ -123,7 +116,7 @@ void snapshot(benchmark::State& state) {
 // and the first paint of the lines. "openStallMs": the longest the event
 // loop waited meanwhile.
 void openPage(benchmark::State& state) {
-    NullNavigator navigator;
+    bench::NullNavigator navigator;
     PlanDicObserver& s = store();
     double longestStall = 0;
     for (auto _ : state) {
@@ -133,6 +126,7 @@ void openPage(benchmark::State& state) {
         page.resize(1000, 700);
         page.show();
         longestStall = std::max(longestStall, stall.nsecsElapsed() / 1e6);
+        state.counters["constructMs"] = stall.nsecsElapsed() / 1e6;
         while (!page.linesReady()) {
             stall.start();
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
@@ -161,7 +155,7 @@ void searchOnePercent(benchmark::State& state) {
 // A submission on the open page until its counter shows "1/n" and the list
 // has moved to the first match; the event loop keeps running meanwhile.
 void searchOnPage(benchmark::State& state) {
-    NullNavigator navigator;
+    bench::NullNavigator navigator;
     IrcListView page("1001", store(), navigator);
     page.resize(1000, 700);
     page.show();
@@ -186,7 +180,7 @@ void searchOnPage(benchmark::State& state) {
 
 // Repainting a full viewport of the list, with red pieces.
 void repaintViewport(benchmark::State& state) {
-    NullNavigator navigator;
+    bench::NullNavigator navigator;
     IrcListView page("1001", store(), navigator);
     page.resize(1000, 900);
     page.show();
@@ -212,12 +206,5 @@ BENCHMARK(repaintViewport)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Asia/Shanghai");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pellomar::bench::runOffscreenBenchmarks(argc, argv);
 }

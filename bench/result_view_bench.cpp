@@ -18,6 +18,7 @@
 
 #include "app/logparse/bloc/user_input_bloc.h"
 #include "app/logparse/repository/user_log_parse_repository.h"
+#include "offscreen_bench.h"
 #include "owned_record.h"
 #include "ui/navigation/navigator.h"
 #include "ui/panels/desk_plan_info_panel.h"
@@ -33,14 +34,6 @@ constexpr std::int64_t kT0 = 1710500400000;
 class IdleRepository : public UserLogParseRepository {
   public:
     void getLogData(LogParsePlanObserver&, const std::string&, const std::string&) override {}
-};
-
-class NullNavigator : public Navigator {
-  public:
-    void go(const QString&) override {}
-    void push(const QString&) override {}
-    void pop() override {}
-    QString location() const override { return {}; }
 };
 
 std::string planId(int s) {
@@ -124,7 +117,7 @@ struct Fixture {
     LogParsePlanObserver holder;
     IdleRepository repository;
     UserInputBloc bloc{holder, repository};
-    NullNavigator navigator;
+    bench::NullNavigator navigator;
     DeskPlanInfoPanel panel{bloc, navigator, PlanListServices{}, ClientApp::DV};
 
     explicit Fixture(int unrelated) {
@@ -186,11 +179,5 @@ BENCHMARK(panelFinishesCards)->Arg(20'000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pellomar::bench::runOffscreenBenchmarks(argc, argv);
 }

@@ -60,6 +60,41 @@ int colourCount(const QImage& image) {
     return static_cast<int>(seen.size());
 }
 
+// The real window in a theme, started up to the first client-app panel, with
+// the sample user (and day) typed in. Requests go nowhere.
+struct StartedWindow {
+    LogParsePlanObserver holder;
+    IdleRepository repository;
+    UserInputBloc userInputBloc{holder, repository};
+    AppConfigBloc configBloc;
+    std::function<void()> finish;
+    AppStartBloc startBloc{AppStartRepository([] { return true; }),
+                           {},
+                           [this](std::int64_t, std::function<void()> f) { finish = std::move(f); }};
+    std::unique_ptr<Quorvane> root;
+
+    StartedWindow(bool dark, Quorvane::Options options) {
+        loadApplicationFonts();
+        ThemeController::instance().attach(configBloc);
+        configBloc.changeThemeMode(dark ? ThemeModeSetting::dark : ThemeModeSetting::light);
+        root = std::make_unique<Quorvane>(configBloc, startBloc, userInputBloc, std::move(options));
+        root->resize(WindowsAdapter::kMinimumSize);
+        root->show();
+    }
+    ~StartedWindow() {
+        root.reset();
+        ThemeController::instance().detach();
+    }
+    // Shows the splash and lets it finish; true once the panel route is on.
+    bool start() {
+        if (!QTest::qWaitForWindowExposed(root.get())) return false;
+        root->start();
+        if (!finish) return false;
+        finish();
+        return root->router().location() == QStringLiteral("/log_parse_dv");
+    }
+};
+
 }  // namespace
 
 class ScreenshotTest : public QObject {
@@ -79,24 +114,9 @@ void ScreenshotTest::frameAfterStartUp_data() {
 
 void ScreenshotTest::frameAfterStartUp() {
     QFETCH(bool, dark);
-    loadApplicationFonts();
-    LogParsePlanObserver holder;
-    UserLogParseRepository repository;
-    UserInputBloc userInputBloc(holder, repository);
-    AppConfigBloc configBloc;
-    ThemeController::instance().attach(configBloc);
-    configBloc.changeThemeMode(dark ? ThemeModeSetting::dark : ThemeModeSetting::light);
-    std::function<void()> finish;
-    AppStartBloc startBloc(AppStartRepository([] { return true; }), {},
-                           [&](std::int64_t, std::function<void()> f) { finish = std::move(f); });
-    Quorvane root(configBloc, startBloc, userInputBloc, {.userId = QStringLiteral("20231234")});
-    root.resize(WindowsAdapter::kMinimumSize);
-    root.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&root));
-    root.start();
-    QVERIFY(finish);
-    finish();
-    QCOMPARE(root.router().location(), QStringLiteral("/log_parse_dv"));
+    StartedWindow window(dark, {.userId = QStringLiteral("20231234")});
+    QVERIFY(window.start());
+    Quorvane& root = *window.root;
 
     const QImage image = root.grab().toImage();
     QCOMPARE(image.size() / image.devicePixelRatio(), QSize(920, 690));
@@ -121,7 +141,6 @@ void ScreenshotTest::frameAfterStartUp() {
                 ++primaryPixels;
         }
     QVERIFY2(primaryPixels > 20, qPrintable(QString::number(primaryPixels)));
-    ThemeController::instance().detach();
 }
 
 void ScreenshotTest::resultPagesOnSampleDay_data() {
@@ -130,25 +149,12 @@ void ScreenshotTest::resultPagesOnSampleDay_data() {
 
 void ScreenshotTest::resultPagesOnSampleDay() {
     QFETCH(bool, dark);
-    loadApplicationFonts();
     RegisterLogManager::registerManager().registerAll();
-    LogParsePlanObserver holder;
-    IdleRepository repository;
-    UserInputBloc userInputBloc(holder, repository);
-    AppConfigBloc configBloc;
-    ThemeController::instance().attach(configBloc);
-    configBloc.changeThemeMode(dark ? ThemeModeSetting::dark : ThemeModeSetting::light);
-    std::function<void()> finish;
-    AppStartBloc startBloc(AppStartRepository([] { return true; }), {},
-                           [&](std::int64_t, std::function<void()> f) { finish = std::move(f); });
-    Quorvane root(configBloc, startBloc, userInputBloc,
-                  {.userId = QStringLiteral("20231234"), .date = QStringLiteral("20240315")});
-    root.resize(WindowsAdapter::kMinimumSize);
-    root.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&root));
-    root.start();
-    QVERIFY(finish);
-    finish();
+    StartedWindow window(dark, {.userId = QStringLiteral("20231234"), .date = QStringLiteral("20240315")});
+    QVERIFY(window.start());
+    Quorvane& root = *window.root;
+    LogParsePlanObserver& holder = window.holder;
+    UserInputBloc& userInputBloc = window.userInputBloc;
     // The rail may route to the panel again after a store changed, which
     // makes a new panel: always look up the one shown.
     auto shownPanel = [&]() -> DeskPlanInfoPanel* {
@@ -315,7 +321,6 @@ void ScreenshotTest::resultPagesOnSampleDay() {
     QVERIFY(panel);
     QCOMPARE(panel->view().kind, DeskPlanInfoPaneView::Kind::tip);
     shoot(QStringLiteral("message"), panel);
-    ThemeController::instance().detach();
 }
 
 QTEST_MAIN(ScreenshotTest)

@@ -19,6 +19,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/views/heart_list_delegate.h"
 #include "ui/views/heart_list_model.h"
+#include "ui/views/list_with_text_pane.h"
 
 namespace pellomar {
 
@@ -85,51 +86,17 @@ HeartListView::HeartListView(PlanDicObserver& store, QString platform, Navigator
 
     m_model = new HeartListModel(this);
     m_delegate = new HeartListDelegate(this);
-    m_list = new QListView;
-    m_list->setObjectName(QStringLiteral("heartList"));
-    m_list->setAccessibleName(QStringLiteral("心跳列表"));
-    // Thousands of rows: one height for all, painted by the delegate.
-    m_list->setUniformItemSizes(true);
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(m_delegate);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setFocusPolicy(Qt::StrongFocus);
     QFont rowFont;  // sizes only: the family follows the window
     rowFont.setPixelSize(HeartListDelegate::kTextPixelSize);
-    m_list->setFont(rowFont);
+    const ListWithTextPane parts = makeListWithTextPane(QStringLiteral("heart"), QStringLiteral("心跳列表"),
+                                                        rowFont, [this] { copySelection(); });
+    m_list = parts.list;
+    m_pane = parts.pane;
+    m_splitter = parts.splitter;
+    m_copy = parts.copy;
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
     m_list->installEventFilter(this);
-
-    m_copy = new QAction(QStringLiteral("复制"), m_list);
-    m_copy->setObjectName(QStringLiteral("heartCopy"));
-    m_copy->setShortcut(QKeySequence::Copy);
-    m_copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(m_copy, &QAction::triggered, this, &HeartListView::copySelection);
-    m_list->addAction(m_copy);
-    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
-
-    m_pane = new QPlainTextEdit;
-    m_pane->setObjectName(QStringLiteral("heartText"));
-    m_pane->setAccessibleName(QStringLiteral("所选记录全文"));
-    m_pane->setReadOnly(true);
-    m_pane->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_pane->setPlaceholderText(QStringLiteral("选中一行，在这里查看并选取全文"));
-    m_pane->setFrameShape(QFrame::NoFrame);
-    m_pane->setFont(rowFont);
-    m_pane->document()->setDocumentMargin(10);
-
-    m_splitter = new QSplitter(Qt::Vertical);
-    m_splitter->setObjectName(QStringLiteral("heartSplitter"));
-    m_splitter->setChildrenCollapsible(false);
-    m_splitter->setHandleWidth(5);
-    m_splitter->addWidget(m_list);
-    m_splitter->addWidget(m_pane);
-    m_splitter->setStretchFactor(0, 3);
-    m_splitter->setStretchFactor(1, 1);
-    m_pane->setMinimumHeight(60);
-    m_list->setMinimumHeight(80);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -177,13 +144,7 @@ void HeartListView::showCurrentRow() {
 }
 
 QString HeartListView::selectedText() const {
-    QModelIndexList rows = m_list->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    QStringList texts;
-    texts.reserve(rows.size());
-    for (const QModelIndex& index : rows) texts << m_model->fullText(index.row());
-    return texts.join(QLatin1Char('\n'));
+    return selectedRowsText(m_list, [this](int row) { return m_model->fullText(row); });
 }
 
 void HeartListView::copySelection() const {
@@ -206,30 +167,9 @@ void HeartListView::applyTheme() {
     const Theme& theme = ThemeController::instance().theme();
     m_titleBar->applyTheme(theme);
 
-    QPalette listPalette = m_list->palette();
-    listPalette.setColor(QPalette::Base, theme.pageBackground);
-    listPalette.setColor(QPalette::Window, theme.pageBackground);
-    listPalette.setColor(QPalette::Text, theme.listTextColor);
-    m_list->setPalette(listPalette);
-    m_list->viewport()->setAutoFillBackground(true);
-
-    QPalette panePalette = m_pane->palette();
-    panePalette.setColor(QPalette::Base, theme.listTileColor);
-    panePalette.setColor(QPalette::Text, theme.listTextColor);
-    panePalette.setColor(QPalette::Highlight, theme.primaryColor);
-    panePalette.setColor(QPalette::HighlightedText, theme.listTileColor);
-    m_pane->setPalette(panePalette);
-
-    // The bar between list and pane, in the divider's colour.
-    if (QSplitterHandle* handle = m_splitter->handle(1)) {
-        QPalette handlePalette = handle->palette();
-        handlePalette.setColor(QPalette::Window, theme.dividerColor);
-        handle->setPalette(handlePalette);
-        handle->setAutoFillBackground(true);
-    }
+    applyListWithTextPaneTheme({m_list, m_pane, m_splitter, m_copy}, theme);
 
     for (HeartFilterButton* b : m_filters) b->update();
-    m_list->viewport()->update();
     update();
 }
 

@@ -26,6 +26,7 @@
 #include "ui/settings/settings_common.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/theme.h"
+#include "ui/views/list_with_text_pane.h"
 #include "ui/views/record_line_delegate.h"
 #include "ui/views/record_line_model.h"
 
@@ -114,52 +115,20 @@ RecordListPage::RecordListPage(const QString& title, LineSnapshotPtr lines, Navi
     m_model->setLines(m_state.lines());
     m_delegate = new RecordLineDelegate(this);
     m_delegate->setFont(pixelFont(options.pixelSize, options.bold));
-    m_list = new QListView;
-    m_list->setObjectName(QStringLiteral("recordList"));
-    m_list->setAccessibleName(options.listName.isEmpty() ? title : options.listName);
-    m_list->setUniformItemSizes(true);
+    const ListWithTextPane parts =
+        makeListWithTextPane(QStringLiteral("record"), options.listName.isEmpty() ? title : options.listName,
+                             m_delegate->font(), [this] { copySelection(); });
+    m_list = parts.list;
+    m_pane = parts.pane;
+    m_splitter = parts.splitter;
+    m_copy = parts.copy;
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setFocusPolicy(Qt::StrongFocus);
-    m_list->setFont(m_delegate->font());
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
-
-    m_copy = new QAction(QStringLiteral("复制"), m_list);
-    m_copy->setObjectName(QStringLiteral("recordCopy"));
-    m_copy->setShortcut(QKeySequence::Copy);
-    m_copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(m_copy, &QAction::triggered, this, &RecordListPage::copySelection);
-    m_list->addAction(m_copy);
-    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
-
-    m_pane = new QPlainTextEdit;
-    m_pane->setObjectName(QStringLiteral("recordText"));
-    m_pane->setAccessibleName(QStringLiteral("所选记录全文"));
-    m_pane->setReadOnly(true);
-    m_pane->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_pane->setPlaceholderText(QStringLiteral("选中一行，在这里查看并选取全文"));
-    m_pane->setFrameShape(QFrame::NoFrame);
-    m_pane->setFont(m_delegate->font());
-    m_pane->document()->setDocumentMargin(10);
     // Long words (a JSON text without spaces) wrap anywhere; laying them out
     // at word boundaries is slow.
     m_pane->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-
-    m_splitter = new QSplitter(Qt::Vertical);
-    m_splitter->setObjectName(QStringLiteral("recordSplitter"));
-    m_splitter->setChildrenCollapsible(false);
-    m_splitter->setHandleWidth(5);
-    m_splitter->addWidget(m_list);
-    m_splitter->addWidget(m_pane);
-    m_splitter->setStretchFactor(0, 3);
-    m_splitter->setStretchFactor(1, 1);
-    m_pane->setMinimumHeight(60);
-    m_list->setMinimumHeight(80);
 
     // The control column lies over the list's right edge.
     m_controls = new MatchControls(m_list);
@@ -309,13 +278,7 @@ void RecordListPage::showCurrentLine() {
 }
 
 QString RecordListPage::selectedText() const {
-    QModelIndexList rows = m_list->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    QStringList texts;
-    texts.reserve(rows.size());
-    for (const QModelIndex& index : rows) texts << m_model->fullText(index.row());
-    return texts.join(QLatin1Char('\n'));
+    return selectedRowsText(m_list, [this](int row) { return m_model->fullText(row); });
 }
 
 void RecordListPage::copySelection() {
@@ -391,19 +354,7 @@ void RecordListPage::applyTheme() {
     m_titleBar->applyTheme(theme);
     if (m_searchBar) m_searchBar->applyTheme();
 
-    QPalette listPalette = m_list->palette();
-    listPalette.setColor(QPalette::Base, theme.pageBackground);
-    listPalette.setColor(QPalette::Window, theme.pageBackground);
-    listPalette.setColor(QPalette::Text, theme.listTextColor);
-    m_list->setPalette(listPalette);
-    m_list->viewport()->setAutoFillBackground(true);
-
-    QPalette panePalette = m_pane->palette();
-    panePalette.setColor(QPalette::Base, theme.listTileColor);
-    panePalette.setColor(QPalette::Text, theme.listTextColor);
-    panePalette.setColor(QPalette::Highlight, theme.primaryColor);
-    panePalette.setColor(QPalette::HighlightedText, theme.listTileColor);
-    m_pane->setPalette(panePalette);
+    applyListWithTextPaneTheme({m_list, m_pane, m_splitter, m_copy}, theme);
 
     if (m_loading) {
         QPalette loadingPalette = m_loading->palette();
@@ -414,14 +365,7 @@ void RecordListPage::applyTheme() {
     counterPalette.setColor(QPalette::WindowText, theme.listTextColor);
     m_counter->setPalette(counterPalette);
 
-    if (QSplitterHandle* handle = m_splitter->handle(1)) {
-        QPalette handlePalette = handle->palette();
-        handlePalette.setColor(QPalette::Window, theme.dividerColor);
-        handle->setPalette(handlePalette);
-        handle->setAutoFillBackground(true);
-    }
     showCurrentLine();
-    m_list->viewport()->update();
     update();
 }
 
