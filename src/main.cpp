@@ -3,17 +3,26 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <cstdio>
+#include <cstring>
 
 #include "app/logparse/bloc/user_input_bloc.h"
 #include "app/logparse/repository/user_log_parse_repository.h"
 #include "app/settings/app_settings.h"
 #include "app/startup/app_start_bloc.h"
+#include "pellomar_version.h"
 #include "ui/navigation/quorvane.h"
 #include "ui/navigation/shell_support.h"
 
 using namespace pellomar;
 
 int main(int argc, char** argv) {
+    // Before the application object, which needs a display.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+            std::printf("pellomar %s (%s)\n", PELLOMAR_VERSION, PELLOMAR_GIT_DESCRIPTION);
+            return 0;
+        }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pellomar"));
     QApplication::setOrganizationName(QStringLiteral("Pellomar"));
@@ -22,6 +31,9 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Pellomar: decodes a student's client logs of one day."));
     parser.addHelpOption();
+    // Handled above; listed for --help.
+    parser.addOption(QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
+                                        QStringLiteral("Print the version and the git description.")));
     QCommandLineOption serviceOption(
         QStringLiteral("service"),
         QStringLiteral("Base address of the log-list service (default: $%1, then the "

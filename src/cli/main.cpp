@@ -7,6 +7,7 @@
 
 #include "cli_args.h"
 #include "commands.h"
+#include "pellomar_version.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ const char* kHelp =
     "  export   decode, then write one app's whole-log export into a folder\n"
     "  fetch    run the real request flow (log list, downloads, decoding) headless\n"
     "\n"
-    "Run 'pellomar-cli COMMAND --help' for the options of a command.\n";
+    "Run 'pellomar-cli COMMAND --help' for the options of a command; 'pellomar-cli --version' prints the\n"
+    "version.\n";
 
 }  // namespace
 
@@ -35,6 +37,9 @@ int main(int argc, char** argv) {
     try {
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kHelp, stdout);
+            code = 0;
+        } else if (command == "--version") {
+            std::printf("pellomar-cli %s (%s)\n", PELLOMAR_VERSION, PELLOMAR_GIT_DESCRIPTION);
             code = 0;
         } else if (command == "decode") {
             code = pellomar::cli::runDecode(args);
