@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
@@ -152,6 +153,45 @@ void searchOnePercent(benchmark::State& state) {
     state.counters["matches"] = static_cast<double>(found);
 }
 
+// The same with a simple regular expression.
+void regexOnePercent(benchmark::State& state) {
+    const LineSnapshotPtr lines = LineSnapshot::ofRecords(records());
+    const int threads = static_cast<int>(state.range(0));
+    const LineMatcher matcher(QStringLiteral("reconn?ect after \\w+"), {.regex = true});
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const std::vector<int> matches = findMatchingLines(*lines, matcher, nullptr, threads);
+        found = matches.size();
+        benchmark::DoNotOptimize(matches.data());
+    }
+    state.counters["matches"] = static_cast<double>(found);
+}
+
+// "只看匹配" on the open page: a submission until the list shows only the
+// matching lines (plain text, or the regular expression with range(0) = 1).
+void filterOnPage(benchmark::State& state) {
+    bench::NullNavigator navigator;
+    IrcListView page("1001", store(), navigator);
+    page.resize(1000, 700);
+    page.show();
+    while (!page.linesReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    page.regexToggle()->setChecked(state.range(0) == 1);
+    page.filterToggle()->setChecked(true);
+    int round = 0;
+    for (auto _ : state) {
+        const bool regex = state.range(0) == 1;
+        page.state().submit(
+            ++round % 2
+                ? (regex ? QStringLiteral("reconn?ect after \\w+") : QStringLiteral("reconnect"))
+                : (regex ? QStringLiteral("reconnect (after|before)") : QStringLiteral("Reconnect after")));
+        while (page.state().isSearching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(page.model()->rowCount());
+    }
+    if (!page.model()->isFiltered()) state.SkipWithError("the list is not filtered");
+    state.counters["shownLines"] = page.model()->rowCount();
+}
+
 // A submission on the open page until its counter shows "1/n" and the list
 // has moved to the first match; the event loop keeps running meanwhile.
 void searchOnPage(benchmark::State& state) {
@@ -201,6 +241,8 @@ BENCHMARK(snapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(openPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(searchOnePercent)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(searchOnPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(regexOnePercent)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(filterOnPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(repaintViewport)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -153,6 +153,61 @@ class LineSearchTest : public QObject {
         }
     }
 
+    // ".*" and "Aa": which lines match, and the red pieces.
+    void optionsMatch_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("regex");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<QList<int>>("matches");
+        QTest::addColumn<QString>("piecesOfLine0");
+        // Lines: 0 "Error 42 error", 1 "ERROR x", 2 "no fault", 3 "Ärger 7"
+        QTest::newRow("plain, all off")
+            << "error" << false << false << QList<int>{0, 1} << "line:Error 42  red:error";
+        QTest::newRow("case counts") << "Error" << false << true << QList<int>{0}
+                                     << "red:Error plain: 42 error";
+        QTest::newRow("regex, any case")
+            << "err.r \\d+" << true << false << QList<int>{0} << "red:Error 42 plain: error";
+        QTest::newRow("regex with case")
+            << "^E\\w+" << true << true << QList<int>{0, 1} << "red:Error plain: 42 error";
+        QTest::newRow("regex, Unicode class")
+            << "\\p{Lu}rger" << true << true << QList<int>{3} << "plain:Error 42 error";
+        QTest::newRow("regex, case-blind Unicode")
+            << "ärger" << true << false << QList<int>{3} << "plain:Error 42 error";
+        QTest::newRow("invalid regex") << "err(" << true << false << QList<int>{} << "plain:Error 42 error";
+    }
+    void optionsMatch() {
+        QFETCH(QString, search);
+        QFETCH(bool, regex);
+        QFETCH(bool, caseSensitive);
+        QFETCH(QList<int>, matches);
+        QFETCH(QString, piecesOfLine0);
+        const std::vector<std::string> lines{"Error 42 error", "ERROR x", "no fault", "Ärger 7"};
+        const LineSnapshotPtr snapshot = LineSnapshot::ofLines(lines);
+        const LineMatcher matcher(search, {.regex = regex, .caseSensitive = caseSensitive});
+        for (int threads : {1, 2}) {
+            const std::vector<int> found = findMatchingLines(*snapshot, matcher, nullptr, threads);
+            QCOMPARE(QList<int>(found.begin(), found.end()), matches);
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            QCOMPARE(matcher.matches(lines[i]), matches.contains(static_cast<int>(i)));
+        const QString line0 = QString::fromStdString(lines[0]);
+        const std::vector<TextPiece> pieces = pellomar::highlightPieces(line0, matcher);
+        QCOMPARE(describe(line0, pieces), piecesOfLine0);
+        // With all options off the pieces are exactly highlightOccurrences'.
+        if (!regex && !caseSensitive) QCOMPARE(pieces, highlightOccurrences(line0, search));
+        QCOMPARE(matcher.valid(), search != "err(");
+        if (!matcher.valid()) QVERIFY(!matcher.error().isEmpty());
+    }
+
+    // With the options off, a matcher finds what the plain search finds.
+    void plainMatcherIsThePlainSearch() {
+        const std::vector<std::string> lines{"IRC", "irc", "Ärger", "ärger", "x"};
+        const LineSnapshotPtr snapshot = LineSnapshot::ofLines(lines);
+        for (const char* text : {"irc", "ÄRGER", "x", "none"})
+            QCOMPARE(findMatchingLines(*snapshot, LineMatcher(QString::fromUtf8(text))),
+                     findMatchingLines(*snapshot, SearchNeedle(QString::fromUtf8(text))));
+    }
+
     void stopFlagStopsEarly() {
         std::vector<std::string> lines(50'000, "a match here");
         const LineSnapshotPtr snapshot = LineSnapshot::ofLines(lines);

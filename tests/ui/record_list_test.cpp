@@ -3,15 +3,19 @@
 // list — matches and counter, arrows, scrolling, red pieces, the selectable
 // pane, copying, accessible names, odd records.
 
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "ui/components/copy_toast.h"
@@ -252,11 +256,102 @@ class RecordListTest : public QObject {
         QCOMPARE(page.counterLabel()->text(), QStringLiteral("2/2"));
     }
 
+    // "只看匹配", ".*" and "Aa" beside the search field.
+    void filterRegexAndCase() {
+        IrcListView page("1001", m_store, m_nav);
+        page.resize(1000, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        for (QAbstractButton* b :
+             {page.filterToggle(), page.regexToggle(), page.caseToggle(), page.exportButton()}) {
+            QVERIFY(b && b->isVisible());
+            QVERIFY(!QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name).isEmpty());
+            QVERIFY(!b->toolTip().isEmpty());
+        }
+        submit(page, "abc");
+        QCOMPARE(page.model()->rowCount(), 12);
+        // Only the matching lines; the counter counts them.
+        QTest::mouseClick(page.filterToggle(), Qt::LeftButton);
+        QCOMPARE(page.model()->rowCount(), 2);
+        QCOMPARE(page.model()->lineOfRow(1), 9);
+        QCOMPARE(page.counterLabel()->text(), QStringLiteral("1/2"));
+        QCOMPARE(page.listView()->currentIndex().row(), 0);
+        QTest::mouseClick(page.nextButton(), Qt::LeftButton);
+        QCOMPARE(page.listView()->currentIndex().row(), 1);
+        QCOMPARE(page.textPane()->toPlainText(), QString::fromStdString(m_irc.list[9]->toString()));
+        // Case counts: only line 4's "abc".
+        QTest::mouseClick(page.caseToggle(), Qt::LeftButton);
+        QCOMPARE(page.state().matches(), std::vector<int>{4});
+        QCOMPARE(page.model()->rowCount(), 1);
+        // A regular expression; its matches are the red pieces.
+        QTest::mouseClick(page.caseToggle(), Qt::LeftButton);
+        QTest::mouseClick(page.regexToggle(), Qt::LeftButton);
+        submit(page, "message [49] ");
+        QCOMPARE(page.state().matches(), (std::vector<int>{4, 9}));
+        const auto pieces = highlightPieces(QStringLiteral("x message 4 abc"), page.state().matcher());
+        QCOMPARE(pieces.size(), std::size_t(3));
+        QCOMPARE(pieces[1].kind, TextPiece::Kind::match);
+        // An invalid pattern: red field, the reason in its tooltip, no search.
+        submit(page, "message (");
+        QVERIFY(!page.searchBar()->error().isEmpty());
+        QCOMPARE(page.searchBar()->toolTip(), page.state().patternError());
+        QVERIFY(page.state().matches().empty());
+        QVERIFY(!page.controlColumn()->isVisible());
+        QCOMPARE(page.model()->rowCount(), 12);  // nothing to filter by
+        submit(page, "message");
+        QVERIFY(page.searchBar()->error().isEmpty());
+        // Filter off: every line again.
+        QTest::mouseClick(page.filterToggle(), Qt::LeftButton);
+        QCOMPARE(page.model()->rowCount(), 12);
+        QVERIFY(!page.model()->isFiltered());
+    }
+
+    // "导出可见行" writes the listed lines to the chosen file.
+    void exportVisibleLines() {
+        IrcListView page("1001", m_store, m_nav);
+        page.resize(1000, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lines.txt");
+        page.setFileChooser([&] { return path; });
+        submit(page, "abc");
+        QTest::mouseClick(page.filterToggle(), Qt::LeftButton);
+        QSignalSpy done(&page, &RecordListPage::exportFinished);
+        QTest::mouseClick(page.exportButton(), Qt::LeftButton);
+        QTRY_COMPARE(done.count(), 1);
+        QCOMPARE(done.front().at(0).toInt(), 2);
+        QVERIFY(done.front().at(1).toString().isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()),
+                 QString::fromStdString(m_irc.list[4]->toString() + "\n" + m_irc.list[9]->toString() + "\n"));
+        QCOMPARE(page.toast()->text(), QStringLiteral("已导出 2 行"));
+        // A folder that cannot be written says so.
+        page.setFileChooser([&] { return dir.filePath("no/such/folder/x.txt"); });
+        QTest::mouseClick(page.exportButton(), Qt::LeftButton);
+        QTRY_COMPARE(done.count(), 2);
+        QVERIFY(!done.back().at(1).toString().isEmpty());
+        QVERIFY(page.toast()->text().startsWith(QStringLiteral("导出失败")));
+        // Cancelled: nothing happens.
+        page.setFileChooser([] { return QString(); });
+        QTest::mouseClick(page.exportButton(), Qt::LeftButton);
+        QTest::qWait(100);
+        QCOMPARE(done.count(), 2);
+    }
+
     void modelIsSound() {
         RecordLineModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setLines(LineSnapshot::ofRecords(m_irc.list));
         model.setSearchText("abc");
+        model.setVisibleLines(std::make_shared<const std::vector<int>>(std::vector<int>{1, 5, 7}));
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.rowOfLine(5), 1);
+        QCOMPARE(model.rowOfLine(6), -1);
+        QCOMPARE(model.fullText(2), QString::fromStdString(m_irc.list[7]->toString()));
+        model.setVisibleLines(nullptr);
+        QCOMPARE(model.rowCount(), 12);
         model.setLines(LineSnapshot::ofLines({}));
         QCOMPARE(model.rowCount(), 0);
     }
@@ -293,7 +388,8 @@ class RecordListTest : public QObject {
         QString line(matchAt, QLatin1Char('y'));
         line += QStringLiteral("HIT") + QString(300, QLatin1Char('z'));
         const QFontMetrics metrics(pixelFont(14));
-        const auto shown = RecordLineDelegate::shownPieces(line, QStringLiteral("HIT"), metrics, width);
+        const auto shown =
+            RecordLineDelegate::shownPieces(line, LineMatcher(QStringLiteral("HIT")), metrics, width);
         QCOMPARE(shown.first > 0, shifted);
         if (shifted) QCOMPARE(shown.first, matchAt - RecordLineDelegate::kLeadChars);
         bool red = false;

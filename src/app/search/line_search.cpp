@@ -15,15 +15,17 @@ inline unsigned char fold(unsigned char c) {
 // Finds the lowered needle in text[from, to) with ASCII letters compared
 // without case and every other byte exactly (Horspool's skip table on folded
 // bytes). Returns `to` when there is none.
-class FoldedSearcher {
+template <bool Fold>
+class ByteSearcher {
   public:
-    explicit FoldedSearcher(const std::string& needle) : m_needle(needle) {
+    explicit ByteSearcher(const std::string& needle) : m_needle(needle) {
         const std::size_t m = m_needle.size();
         m_skip.fill(m);
         for (std::size_t i = 0; i + 1 < m; ++i)
             m_skip[fold(static_cast<unsigned char>(m_needle[i]))] = m - 1 - i;
         for (char& c : m_needle) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
     }
+    static unsigned char fold(unsigned char c) { return Fold ? pellomar::fold(c) : c; }
 
     std::size_t find(const char* text, std::size_t from, std::size_t to) const {
         const std::size_t m = m_needle.size();
@@ -50,18 +52,15 @@ class FoldedSearcher {
     std::array<std::size_t, 256> m_skip{};
 };
 
-bool unicodeLineMatches(std::string_view line, const SearchNeedle& needle) {
-    return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))
-        .toLower()
-        .contains(needle.lower);
-}
+using FoldedSearcher = ByteSearcher<true>;
+using ExactSearcher = ByteSearcher<false>;
 
-// Lines [first, last) of `lines`.
-std::vector<int> searchPart(const LineSnapshot& lines, const SearchNeedle& needle, std::size_t first,
-                            std::size_t last, const std::atomic<bool>* stop) {
+// Finds the lines [first, last) holding the searcher's bytes within one
+// line, ascending.
+template <typename Searcher>
+std::vector<int> byteSearchLines(const LineSnapshot& lines, const Searcher& searcher, std::size_t first,
+                                 std::size_t last, const std::atomic<bool>* stop) {
     std::vector<int> found;
-    if (first >= last || needle.empty()) return found;
-    const FoldedSearcher searcher(needle.lowerUtf8);
     const char* text = lines.text().data();
     const std::size_t m = searcher.size();
     const std::size_t end = lines.lineStart(last);
@@ -88,6 +87,38 @@ std::vector<int> searchPart(const LineSnapshot& lines, const SearchNeedle& needl
             pos = at + 1;  // runs into the next line: not a match
         }
     }
+    return found;
+}
+
+// Runs `part(first, last)` over the lines split into `threads` parts side by
+// side and joins the answers in order.
+template <typename Part>
+std::vector<int> splitLines(std::size_t n, int threads, Part part) {
+    const std::size_t parts = threads > 1 && n >= 4096 ? static_cast<std::size_t>(threads) : 1;
+    if (parts == 1) return part(std::size_t(0), n);
+    std::vector<std::vector<int>> results(parts);
+    std::vector<std::thread> workers;
+    workers.reserve(parts - 1);
+    for (std::size_t p = 1; p < parts; ++p)
+        workers.emplace_back([&, p] { results[p] = part(n * p / parts, n * (p + 1) / parts); });
+    results[0] = part(std::size_t(0), n / parts);
+    for (std::thread& w : workers) w.join();
+    std::vector<int> all = std::move(results[0]);
+    for (std::size_t p = 1; p < parts; ++p) all.insert(all.end(), results[p].begin(), results[p].end());
+    return all;
+}
+
+bool unicodeLineMatches(std::string_view line, const SearchNeedle& needle) {
+    return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))
+        .toLower()
+        .contains(needle.lower);
+}
+
+// Lines [first, last) of `lines`.
+std::vector<int> searchPart(const LineSnapshot& lines, const SearchNeedle& needle, std::size_t first,
+                            std::size_t last, const std::atomic<bool>* stop) {
+    if (first >= last || needle.empty()) return {};
+    std::vector<int> found = byteSearchLines(lines, FoldedSearcher(needle.lowerUtf8), first, last, stop);
     // Lines with characters beyond a plain ASCII fold: full lower-casing,
     // for those the byte search did not already find.
     const auto& unicodeLines = lines.unicodeFoldingLines();
@@ -121,20 +152,77 @@ bool lineMatches(std::string_view line, const SearchNeedle& needle) {
 
 std::vector<int> findMatchingLines(const LineSnapshot& lines, const SearchNeedle& needle,
                                    const std::atomic<bool>* stop, int threads) {
-    const std::size_t n = lines.size();
-    const std::size_t parts = threads > 1 && n >= 4096 ? static_cast<std::size_t>(threads) : 1;
-    if (parts == 1) return searchPart(lines, needle, 0, n, stop);
-    std::vector<std::vector<int>> results(parts);
-    std::vector<std::thread> workers;
-    workers.reserve(parts - 1);
-    for (std::size_t p = 1; p < parts; ++p)
-        workers.emplace_back(
-            [&, p] { results[p] = searchPart(lines, needle, n * p / parts, n * (p + 1) / parts, stop); });
-    results[0] = searchPart(lines, needle, 0, n / parts, stop);
-    for (std::thread& w : workers) w.join();
-    std::vector<int> all = std::move(results[0]);
-    for (std::size_t p = 1; p < parts; ++p) all.insert(all.end(), results[p].begin(), results[p].end());
-    return all;
+    return splitLines(lines.size(), threads, [&](std::size_t first, std::size_t last) {
+        return searchPart(lines, needle, first, last, stop);
+    });
+}
+
+LineMatcher::LineMatcher(const QString& text, SearchOptions options)
+    : m_text(text), m_options(options), m_needle(text), m_textUtf8(text.toStdString()) {
+    if (!m_options.regex || text.isEmpty()) return;
+    QRegularExpression::PatternOptions flags = QRegularExpression::UseUnicodePropertiesOption;
+    if (!m_options.caseSensitive) flags |= QRegularExpression::CaseInsensitiveOption;
+    m_expression = QRegularExpression(text, flags);
+    if (!m_expression.isValid())
+        m_error = QStringLiteral("%1（位置 %2）")
+                      .arg(m_expression.errorString())
+                      .arg(m_expression.patternErrorOffset());
+    else
+        m_expression.optimize();
+}
+
+bool LineMatcher::matches(std::string_view line) const {
+    if (empty() || !valid()) return false;
+    if (m_options.regex)
+        return m_expression.match(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())))
+            .hasMatch();
+    if (m_options.caseSensitive) return line.find(m_textUtf8) != std::string_view::npos;
+    return lineMatches(line, m_needle);
+}
+
+std::vector<int> findMatchingLines(const LineSnapshot& lines, const LineMatcher& matcher,
+                                   const std::atomic<bool>* stop, int threads) {
+    if (matcher.empty() || !matcher.valid()) return {};
+    const SearchOptions& o = matcher.options();
+    if (!o.regex && !o.caseSensitive) return findMatchingLines(lines, matcher.needle(), stop, threads);
+    if (!o.regex) {
+        const ExactSearcher searcher(matcher.textUtf8());
+        return splitLines(lines.size(), threads, [&](std::size_t first, std::size_t last) {
+            return byteSearchLines(lines, searcher, first, last, stop);
+        });
+    }
+    return splitLines(lines.size(), threads, [&](std::size_t first, std::size_t last) {
+        std::vector<int> found;
+        // One buffer for the UTF-16 form of each line; the expression is
+        // shared (matching does not change it).
+        QString buffer;
+        for (std::size_t i = first; i < last; ++i) {
+            if ((i & 4095) == 0 && stop && stop->load(std::memory_order_relaxed)) break;
+            const std::string_view line = lines.line(i);
+            buffer = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+            if (matcher.expression().match(buffer).hasMatch()) found.push_back(static_cast<int>(i));
+        }
+        return found;
+    });
+}
+
+std::vector<TextPiece> highlightPieces(const QString& line, const LineMatcher& matcher) {
+    const SearchOptions& o = matcher.options();
+    if (!o.regex || matcher.empty() || !matcher.valid()) return highlightOccurrences(line, matcher.text());
+    std::vector<TextPiece> pieces;
+    qsizetype p = 0;
+    QRegularExpressionMatchIterator it = matcher.expression().globalMatch(line);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength() == 0) continue;
+        const qsizetype q = m.capturedStart();
+        if (q > p) pieces.push_back({static_cast<int>(p), static_cast<int>(q - p), TextPiece::Kind::line});
+        pieces.push_back({static_cast<int>(q), static_cast<int>(m.capturedLength()), TextPiece::Kind::match});
+        p = q + m.capturedLength();
+    }
+    if (p < line.size() || pieces.empty())
+        pieces.push_back({static_cast<int>(p), static_cast<int>(line.size() - p), TextPiece::Kind::plain});
+    return pieces;
 }
 
 std::optional<int> nextMatch(std::optional<int> current, int count) {

@@ -3,6 +3,7 @@
 // Searching the one-line texts of a record list: which lines match a search
 // text, moving between matches, and the red pieces inside a line.
 
+#include <QRegularExpression>
 #include <QString>
 #include <atomic>
 #include <optional>
@@ -51,5 +52,51 @@ struct TextPiece {
 // rest after the last in the default colour; one plain piece when the search
 // text is empty.
 std::vector<TextPiece> highlightOccurrences(const QString& line, const QString& search);
+
+// Beyond the plain search: a regular expression, and/or case counting.
+// With both off, matching is exactly the plain search above.
+struct SearchOptions {
+    bool regex = false;
+    bool caseSensitive = false;
+    bool operator==(const SearchOptions&) const = default;
+};
+
+// A search text prepared for its options. A regular expression is compiled
+// once (Unicode, case-blind unless case counts); an invalid one matches
+// nothing and says why.
+class LineMatcher {
+  public:
+    explicit LineMatcher(const QString& text, SearchOptions options = {});
+
+    const QString& text() const { return m_text; }
+    const SearchOptions& options() const { return m_options; }
+    bool empty() const { return m_text.isEmpty(); }
+    bool valid() const { return m_error.isEmpty(); }
+    // Why the expression is invalid ("" when it is valid).
+    const QString& error() const { return m_error; }
+    const SearchNeedle& needle() const { return m_needle; }
+    const QRegularExpression& expression() const { return m_expression; }
+    const std::string& textUtf8() const { return m_textUtf8; }
+
+    bool matches(std::string_view line) const;
+
+  private:
+    QString m_text;
+    SearchOptions m_options;
+    SearchNeedle m_needle;
+    std::string m_textUtf8;
+    QRegularExpression m_expression;
+    QString m_error;
+};
+
+// The lines that match under the matcher's options, as findMatchingLines
+// above does for the plain search.
+std::vector<int> findMatchingLines(const LineSnapshot& lines, const LineMatcher& matcher,
+                                   const std::atomic<bool>* stop = nullptr, int threads = 1);
+
+// The red pieces for the options: the expression's matches under ".*", the
+// exact-case occurrences otherwise (with all options off, as
+// highlightOccurrences).
+std::vector<TextPiece> highlightPieces(const QString& line, const LineMatcher& matcher);
 
 }  // namespace pellomar

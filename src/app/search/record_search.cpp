@@ -22,10 +22,14 @@ void RecordSearch::setRunning(bool running) {
 }
 
 void RecordSearch::start(LineSnapshotPtr lines, const QString& text, Done done) {
+    start(std::move(lines), LineMatcher(text), std::move(done));
+}
+
+void RecordSearch::start(LineSnapshotPtr lines, LineMatcher matcher, Done done) {
     stop();
     const std::uint64_t generation = ++m_generation;
     if (!lines || lines->size() < m_workerThreshold) {
-        std::vector<int> matches = lines ? findMatchingLines(*lines, SearchNeedle(text)) : std::vector<int>{};
+        std::vector<int> matches = lines ? findMatchingLines(*lines, matcher) : std::vector<int>{};
         if (done) done(std::move(matches));
         return;
     }
@@ -35,9 +39,9 @@ void RecordSearch::start(LineSnapshotPtr lines, const QString& text, Done done) 
     std::weak_ptr<RecordSearch*> self = m_self;
     // One core stays with the window.
     const int threads = std::max(1, QThread::idealThreadCount() - 1);
-    QThreadPool::globalInstance()->start([self, lines = std::move(lines), needle = SearchNeedle(text),
+    QThreadPool::globalInstance()->start([self, lines = std::move(lines), matcher = std::move(matcher),
                                           stopFlag, generation, threads, done = std::move(done)]() mutable {
-        std::vector<int> matches = findMatchingLines(*lines, needle, stopFlag.get(), threads);
+        std::vector<int> matches = findMatchingLines(*lines, matcher, stopFlag.get(), threads);
         if (stopFlag->load()) return;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

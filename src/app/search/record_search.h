@@ -33,6 +33,8 @@ class RecordSearch : public QObject {
     // Searches `lines` for `text`; `done` gets the matching line indices,
     // unless a newer start or stop() came first.
     void start(LineSnapshotPtr lines, const QString& text, Done done);
+    // The same under the matcher's options.
+    void start(LineSnapshotPtr lines, LineMatcher matcher, Done done);
     // Stops the running search; its result is dropped.
     void stop();
     bool isRunning() const { return m_running; }

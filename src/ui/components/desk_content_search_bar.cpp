@@ -63,6 +63,15 @@ DeskContentSearchBar::DeskContentSearchBar(QWidget* parent) : QWidget(parent), m
     applyTheme();
 }
 
+void DeskContentSearchBar::setError(const QString& reason) {
+    if (reason == m_error) return;
+    m_error = reason;
+    setToolTip(reason);
+    m_field->setToolTip(reason);
+    m_field->setAccessibleDescription(reason);
+    update();
+}
+
 void DeskContentSearchBar::applyTheme() {
     const Theme& theme = ThemeController::instance().theme();
     QPalette p = m_field->palette();
@@ -80,7 +89,10 @@ void DeskContentSearchBar::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(theme.searchFieldFill);
     p.drawRoundedRect(QRectF(rect()), 6, 6);
-    if (m_field->hasFocus()) paintFocusOutline(p, rect(), 6);
+    if (!m_error.isEmpty())
+        paintFocusOutline(p, rect(), 6, theme.recordMatchText);
+    else if (m_field->hasFocus())
+        paintFocusOutline(p, rect(), 6);
 }
 
 }  // namespace pellomar

@@ -19,6 +19,10 @@ class DeskContentSearchBar : public QWidget {
 
     QLineEdit* field() const { return m_field; }
     QString text() const { return m_field->text(); }
+    // Marks the field as holding an invalid pattern (red, the reason in its
+    // tooltip); an empty reason clears the mark.
+    void setError(const QString& reason);
+    const QString& error() const { return m_error; }
     void applyTheme();
 
   signals:
@@ -30,6 +34,7 @@ class DeskContentSearchBar : public QWidget {
 
   private:
     QLineEdit* m_field;
+    QString m_error;
 };
 
 // The magnifier of the search field, painted in `color` inside `rect`.

@@ -25,10 +25,10 @@ QSize RecordLineDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
     return {200, metrics.height() + 2 * kPadding + 2 * kMarginV};
 }
 
-RecordLineDelegate::Shown RecordLineDelegate::shownPieces(const QString& text, const QString& search,
+RecordLineDelegate::Shown RecordLineDelegate::shownPieces(const QString& text, const LineMatcher& matcher,
                                                           const QFontMetrics& metrics, int width) {
     Shown shown;
-    std::vector<TextPiece> all = highlightOccurrences(text, search);
+    std::vector<TextPiece> all = highlightPieces(text, matcher);
     int firstMatch = -1;
     int matchEnd = 0;
     for (const TextPiece& p : all)
@@ -87,7 +87,7 @@ void RecordLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QRect textRect = card.toRect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
     painter->setFont(m_font);
     const QFontMetrics metrics(m_font);
-    const Shown shown = shownPieces(text, m_search, metrics, textRect.width());
+    const Shown shown = shownPieces(text, m_matcher, metrics, textRect.width());
     const QString ellipsis(QChar(0x2026));
     const int ellipsisWidth = metrics.horizontalAdvance(ellipsis);
     int x = textRect.left();

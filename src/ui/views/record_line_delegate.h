@@ -25,8 +25,9 @@ class RecordLineDelegate : public QStyledItemDelegate {
 
     explicit RecordLineDelegate(QObject* parent = nullptr);
 
-    void setSearchText(const QString& text) { m_search = text; }
-    const QString& searchText() const { return m_search; }
+    // The search text and its options; the red pieces follow them.
+    void setMatcher(LineMatcher matcher) { m_matcher = std::move(matcher); }
+    const QString& searchText() const { return m_matcher.text(); }
     void setFont(const QFont& font) { m_font = font; }
     const QFont& font() const { return m_font; }
 
@@ -41,11 +42,11 @@ class RecordLineDelegate : public QStyledItemDelegate {
         int first = 0;
         std::vector<TextPiece> pieces;
     };
-    static Shown shownPieces(const QString& text, const QString& search, const QFontMetrics& metrics,
+    static Shown shownPieces(const QString& text, const LineMatcher& matcher, const QFontMetrics& metrics,
                              int width);
 
   private:
-    QString m_search;
+    LineMatcher m_matcher{QString()};
     QFont m_font;
 };
 

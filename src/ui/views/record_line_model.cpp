@@ -1,5 +1,7 @@
 #include "ui/views/record_line_model.h"
 
+#include <algorithm>
+
 namespace pellomar {
 
 namespace {
@@ -19,6 +21,7 @@ RecordLineModel::RecordLineModel(QObject* parent) : QAbstractListModel(parent) {
 void RecordLineModel::setLines(LineSnapshotPtr lines) {
     beginResetModel();
     m_lines = std::move(lines);
+    m_visible.reset();
     endResetModel();
 }
 
@@ -30,19 +33,40 @@ void RecordLineModel::setSearchText(const QString& text) {
     if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole});
 }
 
+void RecordLineModel::setVisibleLines(std::shared_ptr<const std::vector<int>> lines) {
+    if (!lines && !m_visible) return;
+    beginResetModel();
+    m_visible = std::move(lines);
+    endResetModel();
+}
+
 int RecordLineModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_lines) return 0;
-    return static_cast<int>(m_lines->size());
+    return m_visible ? static_cast<int>(m_visible->size()) : static_cast<int>(m_lines->size());
+}
+
+int RecordLineModel::lineOfRow(int row) const {
+    if (row < 0 || row >= rowCount()) return -1;
+    return m_visible ? (*m_visible)[static_cast<std::size_t>(row)] : row;
+}
+
+int RecordLineModel::rowOfLine(int line) const {
+    if (!m_lines || line < 0 || static_cast<std::size_t>(line) >= m_lines->size()) return -1;
+    if (!m_visible) return line;
+    const auto it = std::lower_bound(m_visible->begin(), m_visible->end(), line);
+    return it != m_visible->end() && *it == line ? static_cast<int>(it - m_visible->begin()) : -1;
 }
 
 QString RecordLineModel::fullText(int row) const {
-    if (!m_lines || row < 0 || row >= rowCount()) return {};
-    return fromUtf8(m_lines->line(static_cast<std::size_t>(row)));
+    const int line = lineOfRow(row);
+    if (line < 0) return {};
+    return fromUtf8(m_lines->line(static_cast<std::size_t>(line)));
 }
 
 QString RecordLineModel::rowText(int row) const {
-    if (!m_lines || row < 0 || row >= rowCount()) return {};
-    const std::string_view line = m_lines->line(static_cast<std::size_t>(row));
+    const int lineIndex = lineOfRow(row);
+    if (lineIndex < 0) return {};
+    const std::string_view line = m_lines->line(static_cast<std::size_t>(lineIndex));
     if (line.size() <= kRowBytes) return fromUtf8(line);
     std::size_t start = 0;
     if (!m_searchUtf8.empty()) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <memory>
+#include <vector>
 
 #include "app/search/line_snapshot.h"
 
@@ -26,6 +28,13 @@ class RecordLineModel : public QAbstractListModel {
     const LineSnapshotPtr& lines() const { return m_lines; }
     // The search text the excerpts of long lines follow.
     void setSearchText(const QString& text);
+    // Lists only these lines (ascending), or every line when `lines` is
+    // null. Rows are then positions in that list.
+    void setVisibleLines(std::shared_ptr<const std::vector<int>> lines);
+    bool isFiltered() const { return m_visible != nullptr; }
+    // The snapshot line of a row, and the row of a line (-1 when hidden).
+    int lineOfRow(int row) const;
+    int rowOfLine(int line) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -35,6 +44,7 @@ class RecordLineModel : public QAbstractListModel {
 
   private:
     LineSnapshotPtr m_lines;
+    std::shared_ptr<const std::vector<int>> m_visible;
     std::string m_searchUtf8;
 };
 

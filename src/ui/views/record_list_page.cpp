@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -106,7 +108,7 @@ RecordListPage::RecordListPage(const QString& title, LineSnapshotPtr lines, Navi
     m_titleBar->setTitle(title);
     if (options.searchable) {
         m_searchBar = new DeskContentSearchBar;
-        m_titleBar->setTrailing(m_searchBar, 20);
+        m_titleBar->setTrailing(makeSearchTools(), 20);
         // Text changes are not searched; a submission is.
         connect(m_searchBar, &DeskContentSearchBar::submitted, &m_state, &RecordSearchState::submit);
     }
@@ -222,9 +224,116 @@ void RecordListPage::setLines(LineSnapshotPtr lines) {
     emit linesMade();
 }
 
+QWidget* RecordListPage::makeSearchTools() {
+    auto* tools = new QWidget;
+    tools->setObjectName(QStringLiteral("searchTools"));
+    auto* row = new QHBoxLayout(tools);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    const auto toggle = [tools, row](const QString& text, const QString& name, const QString& tip) {
+        auto* b = new KeyboardToolButton(tools);
+        b->setText(text);
+        b->setCheckable(true);
+        b->setAccessibleName(name);
+        b->setToolTip(tip);
+        b->setFont(pixelFont(13, true));
+        b->setAutoRaise(true);
+        b->setMinimumHeight(DeskContentSearchBar::kHeight - 8);
+        row->addWidget(b);
+        return b;
+    };
+    m_filterToggle = toggle(QStringLiteral("只看匹配"), QStringLiteral("只看匹配"),
+                            QStringLiteral("只看匹配：只列出匹配的行，计数也只数它们"));
+    m_regexToggle = toggle(QStringLiteral(".*"), QStringLiteral("正则表达式"),
+                           QStringLiteral("正则表达式：把搜索内容当作正则表达式（Unicode）"));
+    m_caseToggle = toggle(QStringLiteral("Aa"), QStringLiteral("区分大小写"),
+                          QStringLiteral("区分大小写：大小写不同不算匹配"));
+    m_filterToggle->setObjectName(QStringLiteral("filterToggle"));
+    m_regexToggle->setObjectName(QStringLiteral("regexToggle"));
+    m_caseToggle->setObjectName(QStringLiteral("caseToggle"));
+    auto* exportButton = new KeyboardToolButton(tools);
+    exportButton->setObjectName(QStringLiteral("exportVisibleLines"));
+    exportButton->setText(QStringLiteral("导出可见行"));
+    exportButton->setAccessibleName(QStringLiteral("导出可见行"));
+    exportButton->setToolTip(QStringLiteral("把列出的行写入一个文件"));
+    exportButton->setFont(pixelFont(13));
+    exportButton->setAutoRaise(true);
+    m_exportButton = exportButton;
+    row->addWidget(exportButton);
+    row->addSpacing(4);
+    row->addWidget(m_searchBar);
+
+    const auto options = [this] {
+        m_state.setOptions({.regex = m_regexToggle->isChecked(), .caseSensitive = m_caseToggle->isChecked()});
+    };
+    connect(m_regexToggle, &QAbstractButton::toggled, this, options);
+    connect(m_caseToggle, &QAbstractButton::toggled, this, options);
+    connect(m_filterToggle, &QAbstractButton::toggled, &m_state, &RecordSearchState::setFilterOnly);
+    connect(exportButton, &QAbstractButton::clicked, this, &RecordListPage::exportVisibleLines);
+    return tools;
+}
+
+void RecordListPage::applyFilter() {
+    if (m_state.filters() && !m_state.isSearching()) {
+        const auto* shown = m_model->isFiltered() ? nullptr : &m_state.matches();
+        const bool same = m_model->isFiltered() &&
+                          m_model->rowCount() == static_cast<int>(m_state.matches().size()) &&
+                          (m_state.matches().empty() || m_model->lineOfRow(0) == m_state.matches().front());
+        if (shown || !same) {
+            m_model->setVisibleLines(std::make_shared<const std::vector<int>>(m_state.matches()));
+            if (const auto line = m_state.currentLine()) scrollToLine(*line);
+        }
+    } else if (!m_state.filters() && m_model->isFiltered()) {
+        m_model->setVisibleLines(nullptr);
+        if (const auto line = m_state.currentLine()) scrollToLine(*line);
+    }
+}
+
+void RecordListPage::exportVisibleLines() {
+    const QString path = m_chooseFile
+                             ? m_chooseFile()
+                             : QFileDialog::getSaveFileName(this, QStringLiteral("导出可见行"),
+                                                            m_titleBar->titleLabel()->text() + ".txt");
+    if (path.isEmpty()) return;
+    std::vector<int> rows;
+    rows.reserve(static_cast<std::size_t>(m_model->rowCount()));
+    for (int row = 0; row < m_model->rowCount(); ++row) rows.push_back(m_model->lineOfRow(row));
+    QPointer<RecordListPage> self(this);
+    QThreadPool::globalInstance()->start([self, path, lines = m_state.lines(), rows = std::move(rows)] {
+        QString error;
+        QFile file(path);
+        if (!lines || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            error = file.errorString();
+        } else {
+            for (int line : rows) {
+                const std::string_view text = lines->line(static_cast<std::size_t>(line));
+                if (file.write(text.data(), static_cast<qint64>(text.size())) < 0 || !file.putChar('\n')) {
+                    error = file.errorString();
+                    break;
+                }
+            }
+            if (error.isEmpty() && !file.flush()) error = file.errorString();
+            file.close();
+        }
+        const int count = static_cast<int>(rows.size());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, count, error] {
+                if (!self) return;
+                self->m_toast->showMessage(error.isEmpty() ? QStringLiteral("已导出 %1 行").arg(count)
+                                                           : QStringLiteral("导出失败：%1").arg(error),
+                                           error.isEmpty() ? 1500 : 4000);
+                emit self->exportFinished(count, error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void RecordListPage::showSearch() {
-    m_delegate->setSearchText(m_state.searchText());
-    m_model->setSearchText(m_state.searchText());
+    m_delegate->setMatcher(m_state.matcher());
+    m_model->setSearchText(m_state.options().regex ? QString() : m_state.searchText());
+    if (m_searchBar) m_searchBar->setError(m_state.patternError());
+    applyFilter();
     const QString counter = m_state.counterText();
     m_counter->setText(counter);
     m_counter->setAccessibleName(counter);
@@ -238,7 +347,7 @@ void RecordListPage::showSearch() {
 }
 
 void RecordListPage::scrollToLine(int line) {
-    const QModelIndex index = m_model->index(line);
+    const QModelIndex index = m_model->index(m_model->rowOfLine(line));
     if (!index.isValid()) return;
     m_list->setCurrentIndex(index);
     m_list->scrollTo(index, QAbstractItemView::EnsureVisible);
@@ -261,11 +370,10 @@ void RecordListPage::showCurrentLine() {
     m_pane->setPlainText(text);
     // The occurrences of the search text in red, as in the list.
     QList<QTextEdit::ExtraSelection> marks;
-    const QString& search = m_state.searchText();
-    if (!search.isEmpty()) {
+    if (!m_state.searchText().isEmpty()) {
         QTextCharFormat red;
         red.setForeground(ThemeController::instance().theme().recordMatchText);
-        for (const TextPiece& piece : highlightOccurrences(text, search)) {
+        for (const TextPiece& piece : highlightPieces(text, m_state.matcher())) {
             if (piece.kind != TextPiece::Kind::match) continue;
             QTextCursor cursor(m_pane->document());
             cursor.setPosition(piece.start);

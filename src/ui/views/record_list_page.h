@@ -10,12 +10,14 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "app/search/line_snapshot.h"
 #include "ui/components/accessible_control.h"
 #include "ui/navigation/navigator.h"
 #include "ui/views/record_search_state.h"
 
+class QAbstractButton;
 class QAction;
 class QLabel;
 class QListView;
@@ -87,6 +89,19 @@ class RecordListPage : public QWidget {
     bool linesReady() const { return m_ready; }
     QAction* copyAction() const { return m_copy; }
 
+    // The toggles beside the search field ("只看匹配", ".*", "Aa") and
+    // "导出可见行"; null on a page without search.
+    QAbstractButton* filterToggle() const { return m_filterToggle; }
+    QAbstractButton* regexToggle() const { return m_regexToggle; }
+    QAbstractButton* caseToggle() const { return m_caseToggle; }
+    QAbstractButton* exportButton() const { return m_exportButton; }
+    // Where "导出可见行" writes: asks for a file (a save dialog by default);
+    // empty: the engineer cancelled.
+    void setFileChooser(std::function<QString()> choose) { m_chooseFile = std::move(choose); }
+    // Writes the listed lines (all, or the matching ones under "只看匹配"),
+    // one a line, to the chosen file, off the UI thread; says how it went.
+    void exportVisibleLines();
+
     // The selected lines' whole texts, in list order, joined by line breaks.
     QString selectedText() const;
     void copySelection();
@@ -95,6 +110,8 @@ class RecordListPage : public QWidget {
 
   signals:
     void linesMade();
+    // An export of the listed lines ended (`error` empty on success).
+    void exportFinished(int lines, const QString& error);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -103,6 +120,8 @@ class RecordListPage : public QWidget {
 
   private:
     void setLines(LineSnapshotPtr lines);
+    QWidget* makeSearchTools();
+    void applyFilter();
     void showSearch();
     void showCurrentLine();
     void scrollToLine(int line);
@@ -127,6 +146,11 @@ class RecordListPage : public QWidget {
     QPoint m_pressAt;
     QLabel* m_loading = nullptr;
     bool m_ready = true;
+    QAbstractButton* m_filterToggle = nullptr;
+    QAbstractButton* m_regexToggle = nullptr;
+    QAbstractButton* m_caseToggle = nullptr;
+    QAbstractButton* m_exportButton = nullptr;
+    std::function<QString()> m_chooseFile;
 };
 
 }  // namespace pellomar

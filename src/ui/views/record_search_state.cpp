@@ -32,17 +32,37 @@ void RecordSearchState::submit(const QString& text) {
         m_current.reset();
         m_matches.clear();
         m_search.stop();
+        m_matcher = LineMatcher(text, m_matcher.options());
     }
     m_text = text;
     updateMatches();
     emit changed();
 }
 
+void RecordSearchState::setOptions(SearchOptions options) {
+    if (options == m_matcher.options()) return;
+    m_current.reset();
+    m_matches.clear();
+    m_search.stop();
+    m_matcher = LineMatcher(m_text, options);
+    updateMatches();
+    emit changed();
+}
+
+void RecordSearchState::setFilterOnly(bool on) {
+    if (on == m_filterOnly) return;
+    m_filterOnly = on;
+    emit changed();
+    if (const auto line = currentLine()) emit scrollTo(*line);
+}
+
 void RecordSearchState::updateMatches() {
     if (m_current.has_value() || m_text.isEmpty()) return;
+    // An invalid expression searches nothing.
+    if (!m_matcher.valid()) return;
     m_current = -1;
     m_matches.clear();
-    m_search.start(m_lines, m_text, [this](std::vector<int> matches) {
+    m_search.start(m_lines, m_matcher, [this](std::vector<int> matches) {
         m_matches = std::move(matches);
         if (m_matches.empty()) {
             m_current.reset();

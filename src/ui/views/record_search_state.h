@@ -40,6 +40,19 @@ class RecordSearchState : public QObject {
     void next();
     void previous();
 
+    // ".*" and "Aa": a change searches the current text again.
+    const SearchOptions& options() const { return m_matcher.options(); }
+    void setOptions(SearchOptions options);
+    // Why the search text is no valid expression ("" when it is).
+    const QString& patternError() const { return m_matcher.error(); }
+    // The search text prepared for the options (the red pieces follow it).
+    const LineMatcher& matcher() const { return m_matcher; }
+    // "只看匹配": only the matching lines are listed (with a search text that
+    // can match).
+    bool filterOnly() const { return m_filterOnly; }
+    void setFilterOnly(bool on);
+    bool filters() const { return m_filterOnly && !m_text.isEmpty() && m_matcher.valid(); }
+
     RecordSearch& search() { return m_search; }
 
   signals:
@@ -54,6 +67,8 @@ class RecordSearchState : public QObject {
 
     LineSnapshotPtr m_lines;
     QString m_text;
+    LineMatcher m_matcher{QString()};
+    bool m_filterOnly = false;
     std::vector<int> m_matches;
     std::optional<int> m_current;
     RecordSearch m_search;
