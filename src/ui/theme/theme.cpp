@@ -59,6 +59,32 @@ QString themeFontFamily(const AppConfigState& state) {
 }
 }  // namespace
 
+namespace {
+
+// The colours the views give the same value in both themes.
+void setColoursOfBothThemes(Theme& t) {
+    // Interaction views
+    t.interactCategorySelected = QColor::fromRgba(0xFFA5D6A7);
+    t.interactCategoryUnselected = QColor::fromRgba(0xFFEEEEEE);
+    t.interactCategoryText = QColor::fromRgba(0xFF000000);
+    t.interactHeaderSelected = QColor::fromRgba(0xFF4CAF50);
+    t.interactHeaderUnselected = QColor::fromRgba(0xFF9E9E9E);
+    t.interactHeaderText = QColor::fromRgba(0xFF000000);
+    t.interactBackButton = QColor::fromRgba(0xFF2196F3);
+    t.interactBackButtonText = QColor::fromRgba(0xFFFFFFFF);
+    t.interactCellTintAlpha = 26;
+    // Heartbeat view
+    t.heartFilterSelected = QColor::fromRgba(0x664CAF50);
+    t.heartFilterNormal = QColor::fromRgba(0x339E9E9E);
+    t.heartStatusLineText = QColor::fromRgba(0xFF4CAF50);
+    // Record lists
+    t.recordMatchText = QColor::fromRgba(0xFFF44336);
+    t.searchArrowColor = QColor::fromRgba(0xFF4CAF50);
+    t.toastText = QColor::fromRgba(0xFFFFFFFF);
+}
+
+}  // namespace
+
 Theme buildLightTheme(const AppConfigState& state) {
     Theme t;
     t.dark = false;
@@ -81,33 +107,18 @@ Theme buildLightTheme(const AppConfigState& state) {
     t.bottomBarBackground = QColor::fromRgba(0xFFFFFFFF);
     t.pageTransition = platformPageTransition();
 
-    // Interaction views (the same in both themes)
-    t.interactCategorySelected = QColor::fromRgba(0xFFA5D6A7);
-    t.interactCategoryUnselected = QColor::fromRgba(0xFFEEEEEE);
-    t.interactCategoryText = QColor::fromRgba(0xFF000000);
-    t.interactHeaderSelected = QColor::fromRgba(0xFF4CAF50);
-    t.interactHeaderUnselected = QColor::fromRgba(0xFF9E9E9E);
-    t.interactHeaderText = QColor::fromRgba(0xFF000000);
-    t.interactBackButton = QColor::fromRgba(0xFF2196F3);
-    t.interactBackButtonText = QColor::fromRgba(0xFFFFFFFF);
-    t.interactCellTintAlpha = 26;
+    setColoursOfBothThemes(t);
 
     // Heartbeat view
-    t.heartFilterSelected = QColor::fromRgba(0x664CAF50);
-    t.heartFilterNormal = QColor::fromRgba(0x339E9E9E);
     t.heartCardColor = QColor::fromRgba(0xFFFFFFFF);
-    t.heartStatusLineText = QColor::fromRgba(0xFF4CAF50);
     t.heartDetailText = QColor::fromRgba(0xFF000000);
     t.heartRowSelected = QColor::fromRgba(0x334CAF50);
 
     // Record lists
     t.recordLineText = QColor::fromRgba(0xFF2F3032);
-    t.recordMatchText = QColor::fromRgba(0xFFF44336);
-    t.searchArrowColor = QColor::fromRgba(0xFF4CAF50);
     t.searchFieldFill = QColor::fromRgba(0xFFF1F2F3);
     t.searchHintText = QColor::fromRgba(0xFF9E9E9E);
     t.toastBackground = t.primaryColor;
-    t.toastText = QColor::fromRgba(0xFFFFFFFF);
     return t;
 }
 
@@ -137,34 +148,19 @@ Theme buildDarkTheme(const AppConfigState& state) {
     t.bottomBarSelected = QColor::fromRgba(0xFF4699FB);
     t.pageTransition = platformPageTransition();
 
-    // Interaction views (the same in both themes)
-    t.interactCategorySelected = QColor::fromRgba(0xFFA5D6A7);
-    t.interactCategoryUnselected = QColor::fromRgba(0xFFEEEEEE);
-    t.interactCategoryText = QColor::fromRgba(0xFF000000);
-    t.interactHeaderSelected = QColor::fromRgba(0xFF4CAF50);
-    t.interactHeaderUnselected = QColor::fromRgba(0xFF9E9E9E);
-    t.interactHeaderText = QColor::fromRgba(0xFF000000);
-    t.interactBackButton = QColor::fromRgba(0xFF2196F3);
-    t.interactBackButtonText = QColor::fromRgba(0xFFFFFFFF);
-    t.interactCellTintAlpha = 26;
+    setColoursOfBothThemes(t);
 
     // Heartbeat view
-    t.heartFilterSelected = QColor::fromRgba(0x664CAF50);
-    t.heartFilterNormal = QColor::fromRgba(0x339E9E9E);
     t.heartCardColor = QColor::fromRgba(0xFF181818);
-    t.heartStatusLineText = QColor::fromRgba(0xFF4CAF50);
     // Black would be unreadable on the dark page: the list text colour.
     t.heartDetailText = QColor::fromRgba(0xFFD6D6D6);
     t.heartRowSelected = QColor::fromRgba(0x4D4CAF50);
 
     // Record lists
     t.recordLineText = t.listTextColor;
-    t.recordMatchText = QColor::fromRgba(0xFFF44336);
-    t.searchArrowColor = QColor::fromRgba(0xFF4CAF50);
     t.searchFieldFill = QColor::fromRgba(0xFF2C3036);
     t.searchHintText = QColor::fromRgba(0xFF8A8A8A);
     t.toastBackground = t.primaryColor;
-    t.toastText = QColor::fromRgba(0xFFFFFFFF);
     return t;
 }
 
