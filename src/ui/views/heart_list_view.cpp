@@ -88,15 +88,13 @@ HeartListView::HeartListView(PlanDicObserver& store, QString platform, Navigator
     m_delegate = new HeartListDelegate(this);
     QFont rowFont;  // sizes only: the family follows the window
     rowFont.setPixelSize(HeartListDelegate::kTextPixelSize);
-    const ListWithTextPane parts = makeListWithTextPane(QStringLiteral("heart"), QStringLiteral("心跳列表"),
-                                                        rowFont, [this] { copySelection(); });
+    const ListWithTextPane parts =
+        makeListWithTextPane(QStringLiteral("heart"), QStringLiteral("心跳列表"), rowFont, m_model,
+                             m_delegate, [this] { copySelection(); });
     m_list = parts.list;
     m_pane = parts.pane;
     m_splitter = parts.splitter;
     m_copy = parts.copy;
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(m_delegate);
-    m_list->installEventFilter(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -150,17 +148,6 @@ QString HeartListView::selectedText() const {
 void HeartListView::copySelection() const {
     if (!m_list->selectionModel()->hasSelection()) return;
     QGuiApplication::clipboard()->setText(selectedText());
-}
-
-bool HeartListView::eventFilter(QObject* watched, QEvent* event) {
-    // Where the shortcut does not reach the action first, the list would copy
-    // only its current row's display text.
-    if (watched == m_list && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-        copySelection();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void HeartListView::applyTheme() {

@@ -1,6 +1,7 @@
 #include "ui/views/list_with_text_pane.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -10,7 +11,32 @@
 
 namespace pellomar {
 
+namespace {
+
+// Ctrl+C on the list runs the copy: where the shortcut does not reach the
+// action first, the list would copy only its current row's display text.
+class CopyKeyFilter : public QObject {
+  public:
+    CopyKeyFilter(QObject* parent, std::function<void()> copy) : QObject(parent), m_copy(std::move(copy)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            if (m_copy) m_copy();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> m_copy;
+};
+
+}  // namespace
+
 ListWithTextPane makeListWithTextPane(const QString& prefix, const QString& listName, const QFont& font,
+                                      QAbstractItemModel* model, QAbstractItemDelegate* delegate,
                                       std::function<void()> copy) {
     ListWithTextPane parts;
     auto* list = new QListView;
@@ -24,12 +50,15 @@ ListWithTextPane makeListWithTextPane(const QString& prefix, const QString& list
     list->setFrameShape(QFrame::NoFrame);
     list->setFocusPolicy(Qt::StrongFocus);
     list->setFont(font);
+    list->setModel(model);
+    list->setItemDelegate(delegate);
+    list->installEventFilter(new CopyKeyFilter(list, copy));
 
     auto* action = new QAction(QStringLiteral("复制"), list);
     action->setObjectName(prefix + QStringLiteral("Copy"));
     action->setShortcut(QKeySequence::Copy);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(action, &QAction::triggered, list, [copy = std::move(copy)] {
+    QObject::connect(action, &QAction::triggered, list, [copy] {
         if (copy) copy();
     });
     list->addAction(action);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+class QAbstractItemDelegate;
+class QAbstractItemModel;
 class QAction;
 class QFont;
 class QListView;
@@ -26,8 +28,10 @@ struct ListWithTextPane {
 };
 
 // Object names are `prefix` + "List", "Text", "Splitter" and "Copy"; the
-// list is named `listName` for screen readers. `copy` runs for the action.
+// list is named `listName` for screen readers and shows `model` through
+// `delegate`. `copy` runs for the action and for Ctrl+C on the list.
 ListWithTextPane makeListWithTextPane(const QString& prefix, const QString& listName, const QFont& font,
+                                      QAbstractItemModel* model, QAbstractItemDelegate* delegate,
                                       std::function<void()> copy);
 
 // The whole texts of the selected rows (`textOf(row)`), in list order,

@@ -119,13 +119,11 @@ RecordListPage::RecordListPage(const QString& title, LineSnapshotPtr lines, Navi
     m_delegate->setFont(pixelFont(options.pixelSize, options.bold));
     const ListWithTextPane parts =
         makeListWithTextPane(QStringLiteral("record"), options.listName.isEmpty() ? title : options.listName,
-                             m_delegate->font(), [this] { copySelection(); });
+                             m_delegate->font(), m_model, m_delegate, [this] { copySelection(); });
     m_list = parts.list;
     m_pane = parts.pane;
     m_splitter = parts.splitter;
     m_copy = parts.copy;
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(m_delegate);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     // Long words (a JSON text without spaces) wrap anywhere; laying them out
@@ -421,13 +419,6 @@ bool RecordListPage::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::Resize) {
             placeControls();
             if (m_loading) m_loading->resize(m_list->size());
-        }
-        // Where the shortcut does not reach the action first, the list would
-        // copy only its current row's display text.
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-            copySelection();
-            return true;
         }
     } else if (watched == m_list->viewport()) {
         switch (event->type()) {
