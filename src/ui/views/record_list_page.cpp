@@ -188,7 +188,6 @@ RecordListPage::RecordListPage(const QString& title, const LogItemArr& records, 
     : RecordListPage(title, records.size() < kWorkerLines ? LineSnapshot::ofRecords(records) : nullptr,
                      navigator, std::move(options), parent) {
     if (records.size() < kWorkerLines) return;
-    m_ready = false;
     if (m_searchBar) m_searchBar->setEnabled(false);
     m_loading = new QLabel(QStringLiteral("加载中…"), m_list);
     m_loading->setObjectName(QStringLiteral("recordListLoading"));
@@ -217,7 +216,6 @@ void RecordListPage::setLines(LineSnapshotPtr lines) {
     m_state.setLines(std::move(lines));
     delete m_loading;
     m_loading = nullptr;
-    m_ready = true;
     if (m_searchBar) m_searchBar->setEnabled(true);
     emit linesMade();
 }

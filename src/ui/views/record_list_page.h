@@ -86,7 +86,7 @@ class RecordListPage : public QWidget {
     MatchArrowButton* nextButton() const { return m_down; }
     CopyToast* toast() const { return m_toast; }
     // False while a long list's lines are being made.
-    bool linesReady() const { return m_ready; }
+    bool linesReady() const { return m_loading == nullptr; }
     QAction* copyAction() const { return m_copy; }
 
     // The toggles beside the search field ("只看匹配", ".*", "Aa") and
@@ -145,7 +145,6 @@ class RecordListPage : public QWidget {
     QTimer* m_longPress = nullptr;
     QPoint m_pressAt;
     QLabel* m_loading = nullptr;
-    bool m_ready = true;
     QAbstractButton* m_filterToggle = nullptr;
     QAbstractButton* m_regexToggle = nullptr;
     QAbstractButton* m_caseToggle = nullptr;
