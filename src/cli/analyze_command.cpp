@@ -13,7 +13,7 @@ namespace pellomar::cli {
 namespace {
 
 const char* kAnalyzeHelp =
-    "usage: pellomar-cli analyze --platform android|ios --user USER_ID [--config-dir DIR] [FILE]\n"
+    "usage: pellomar-cli analyze --platform android|ios|auto --user USER_ID [--config-dir DIR] [FILE]\n"
     "\n"
     "Decodes like 'decode', then runs for each app what the session list runs: the heartbeat count of\n"
     "every session, then per session the heartbeat list, the playback timeline and the interaction\n"
@@ -116,7 +116,7 @@ int runAnalyze(const std::vector<std::string>& argv) {
     }
     DecodeInput input = decodeInput(args);
     loadConfiguration(input.configDir);
-    SharedText text = readInput(input.file);
+    SharedText text = readInput(input);
     static LogParsePlanObserver holder;
     decodeIntoStores(holder, input.platform, input.userId, text);
 

@@ -5,6 +5,7 @@
 
 #include "cli_args.h"
 #include "commands.h"
+#include "logparse/manager/log_text_kind.h"
 #include "logparse/manager/register_log_manager.h"
 #include "store_json.h"
 #include "utils/body_decode.h"
@@ -14,13 +15,14 @@ namespace pellomar::cli {
 namespace {
 
 const char* kDecodeHelp =
-    "usage: pellomar-cli decode --platform android|ios --user USER_ID [--config-dir DIR] [--summary] [FILE]\n"
+    "usage: pellomar-cli decode --platform android|ios|auto --user USER_ID [--config-dir DIR] [--summary] "
+    "[FILE]\n"
     "\n"
     "Decodes one platform's log text (FILE, or standard input when absent or \"-\") for the\n"
     "three client apps and prints their result stores as JSON: {\"dv\": ..., \"sl\": ..., \"bk\": ...}.\n"
     "The input is handled like a downloaded body: gunzipped when it is gzip data, then read as UTF-8.\n"
     "\n"
-    "  --platform android|ios  which decoders to run\n"
+    "  --platform android|ios|auto  which decoders to run; auto reads the platform from the text\n"
     "  --user USER_ID          the requested user\n"
     "  --config-dir DIR        folder with the five label-configuration files (default: shipped copy)\n"
     "  --summary               per app only tipStatus, sessions, records and devices\n"
@@ -55,8 +57,10 @@ DecodeInput decodeInput(const Args& args) {
         input.platform = LogPlatform::Android;
     } else if (platform == "ios") {
         input.platform = LogPlatform::iOS;
+    } else if (platform == "auto") {
+        input.autoPlatform = true;
     } else {
-        throw UsageError("--platform must be android or ios");
+        throw UsageError("--platform must be android, ios or auto");
     }
     input.userId = args.required("user");
     input.configDir = args.value("config-dir").value_or("");
@@ -65,12 +69,29 @@ DecodeInput decodeInput(const Args& args) {
     return input;
 }
 
-SharedText readInput(const std::string& file) {
+SharedText readInput(DecodeInput& input) {
+    SharedText text;
     try {
-        return readBody(file);
+        text = readBody(input.file);
     } catch (const std::exception& e) {
         throw UsageError(e.what());
     }
+    if (!input.autoPlatform) return text;
+    const std::string name = input.file.empty() || input.file == "-" ? "standard input" : input.file;
+    switch (detectLogTextKind(textOf(text))) {
+        case LogTextKind::iOS:
+            input.platform = LogPlatform::iOS;
+            break;
+        case LogTextKind::android:
+            input.platform = LogPlatform::Android;
+            break;
+        case LogTextKind::ambiguous:
+            throw UsageError("cannot tell the platform of " + name +
+                             ": it holds both iOS and Android lines; pass --platform ios or android");
+        case LogTextKind::neither:
+            throw UsageError(name + " is neither an iOS nor an Android log text");
+    }
+    return text;
 }
 
 int runDecode(const std::vector<std::string>& argv) {
@@ -81,7 +102,7 @@ int runDecode(const std::vector<std::string>& argv) {
     }
     DecodeInput input = decodeInput(args);
     loadConfiguration(input.configDir);
-    SharedText text = readInput(input.file);
+    SharedText text = readInput(input);
 
     static LogParsePlanObserver holder;  // lives to the end of the process, as in the window
     decodeIntoStores(holder, input.platform, input.userId, text);

@@ -12,6 +12,8 @@ namespace pellomar::cli {
 // label configuration, which input.
 struct DecodeInput {
     LogPlatform platform = LogPlatform::iOS;
+    // --platform auto: readInput sets `platform` from the text.
+    bool autoPlatform = false;
     std::string userId;
     std::string configDir;
     std::string file;  // "" or "-": standard input
@@ -20,8 +22,10 @@ struct DecodeInput {
 // --platform, --user, --config-dir and FILE, checked.
 DecodeInput decodeInput(const class Args& args);
 
-// readBody with input errors turned into bad usage (exit code 2).
-SharedText readInput(const std::string& file);
+// readBody with input errors turned into bad usage (exit code 2). With
+// --platform auto, also reads the platform from the text; a text with lines
+// of both platforms, or of neither, is bad usage too.
+SharedText readInput(DecodeInput& input);
 
 // Loads the label configuration (shipped copy unless configDir is set).
 void loadConfiguration(const std::string& configDir);

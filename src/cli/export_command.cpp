@@ -10,7 +10,7 @@ namespace pellomar::cli {
 namespace {
 
 const char* kExportHelp =
-    "usage: pellomar-cli export --platform android|ios --user USER_ID --app dv|sl|bk --out DIR\n"
+    "usage: pellomar-cli export --platform android|ios|auto --user USER_ID --app dv|sl|bk --out DIR\n"
     "                           [--config-dir DIR] [FILE]\n"
     "\n"
     "Decodes like 'decode', then writes the whole-log export of one app's store into DIR (in place\n"
@@ -31,7 +31,7 @@ int runExport(const std::vector<std::string>& argv) {
     if (app != "dv" && app != "sl" && app != "bk") throw UsageError("--app must be dv, sl or bk");
     const std::string outDir = args.required("out");
     loadConfiguration(input.configDir);
-    SharedText text = readInput(input.file);
+    SharedText text = readInput(input);
     static LogParsePlanObserver holder;
     decodeIntoStores(holder, input.platform, input.userId, text);
     auto stores = holder.storesOf(input.platform);

@@ -86,6 +86,11 @@ with tempfile.TemporaryDirectory() as tmp:
              stdin=open(gz, "rb").read())
     check("gzip stdin same", r3.stdout == r.stdout)
 
+    # --platform auto reads the platform from the text, gzipped or not, and
+    # gives what the named platform gives.
+    r4 = run(["decode", "--summary", "--platform", "auto", "--user", "u1", "--config-dir", CONFIG, gz])
+    check("auto finds android", r4.returncode == 0 and r4.stdout == r.stdout, (r4.returncode, r4.stderr))
+
     # Nothing matched is still a success.
     r = run(["decode", "--summary", "--platform", "ios", "--user", "nobody", plain])
     check("no match exit 0", r.returncode == 0 and json.loads(r.stdout)["dv"]["tipStatus"] == 2)
@@ -103,8 +108,16 @@ with tempfile.TemporaryDirectory() as tmp:
     truncated = os.path.join(tmp, "trunc.gz")
     with open(truncated, "wb") as f:
         f.write(open(gz, "rb").read()[:40])
+    both = os.path.join(tmp, "both.txt")
+    with open(both, "w", encoding="utf-8") as f:
+        f.write(ANDROID_TEXT + '[{"userid":"u1","clientid":"quality"}]\n')
+    neither = os.path.join(tmp, "neither.txt")
+    with open(neither, "w", encoding="utf-8") as f:
+        f.write("[INFO] not a log of ours\n")
     cases = [
         ([], "no command"),
+        (["decode", "--platform", "auto", "--user", "u1", both], "auto on both platforms"),
+        (["decode", "--platform", "auto", "--user", "u1", neither], "auto on neither platform"),
         (["frobnicate"], "unknown command"),
         (["decode", "--user", "u1", plain], "missing platform"),
         (["decode", "--platform", "windows", "--user", "u1", plain], "bad platform"),
