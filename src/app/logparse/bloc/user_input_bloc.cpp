@@ -20,6 +20,18 @@ void UserInputBloc::add(const UserInputEvent& event) {
             return;
         }
         emitState(LogParseSuccessState{&logParsePlanObserver});
+        if (onRequestStarted) onRequestStarted(event);
+        return;
+    }
+    if (const auto* open = std::get_if<LocalLogOpenEvent>(&event)) {
+        try {
+            m_repository.openLocalLogs(logParsePlanObserver, open->userId, open->files);
+        } catch (const std::exception& e) {
+            emitState(LogParseErrorState{e.what()});
+            return;
+        }
+        emitState(LogParseSuccessState{&logParsePlanObserver});
+        if (onRequestStarted) onRequestStarted(event);
         return;
     }
     emitState(LogParseErrorState{std::get<InputParseErrorEvent>(event).message});

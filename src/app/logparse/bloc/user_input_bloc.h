@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "app/logparse/repository/local_log_files.h"
 #include "logparse/entity/observable.h"
 #include "logparse/entity/plan_dic_observer.h"
 
@@ -26,7 +29,14 @@ struct InputParseErrorEvent {
     bool operator==(const InputParseErrorEvent&) const = default;
 };
 
-using UserInputEvent = std::variant<InputParsePressEvent, InputParseErrorEvent>;
+// Log files from disk, read and checked, take the place of a request.
+struct LocalLogOpenEvent {
+    std::string userId;
+    std::vector<LocalLogText> files;  // at most one per platform
+    bool operator==(const LocalLogOpenEvent&) const = default;
+};
+
+using UserInputEvent = std::variant<InputParsePressEvent, InputParseErrorEvent, LocalLogOpenEvent>;
 
 // No request yet.
 struct LogParseInitState {
@@ -62,6 +72,10 @@ class UserInputBloc : public Observable {
 
     // Handles the event at once.
     void add(const UserInputEvent& event);
+
+    // Called with every press or file event that started a request (after
+    // the request has begun); the recent-requests history listens here.
+    std::function<void(const UserInputEvent&)> onRequestStarted;
 
   private:
     void emitState(UserInputState next);

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <algorithm>
 #include <exception>
 
 #include "app/logparse/repository/log_link_classifier.h"
@@ -119,18 +120,7 @@ void UserLogParseRepository::getLogData(LogParsePlanObserver& observer, const st
                                         const std::string& date) {
     Request& request = beginRequest(observer, userId);
     const std::uint64_t generation = request.generation;
-    const std::vector<PlanDicObserver*> stores = observer.allStores();
-
-    // A decode of an older request may still run on the worker; it no longer
-    // counts as working on these stores (its result will be dropped).
-    for (auto* s : stores) s->isParsing = false;
-    for (auto* s : stores) s->resetObserverInfo();
-    observer.notifyListeners();
-    // A listener may have started another request meanwhile.
-    if (!isCurrent(&observer, generation)) return;
-    for (auto* s : stores) s->showObserverLoading();
-    observer.notifyListeners();
-    if (!isCurrent(&observer, generation)) return;
+    if (!resetForRequest(observer, generation)) return;
 
     auto* http = new ParseHttpManager(m_network, m_options.serviceUrl, &request);
     http->setTimeoutMs(m_options.listTimeoutMs);
@@ -151,6 +141,45 @@ void UserLogParseRepository::getLogData(LogParsePlanObserver& observer, const st
         parsePlatform(current, LogPlatform::Android, split.androidLinkArr);
     };
     http->getDVLogs(userId, date);
+}
+
+bool UserLogParseRepository::resetForRequest(LogParsePlanObserver& observer, std::uint64_t generation) {
+    const std::vector<PlanDicObserver*> stores = observer.allStores();
+    // A decode of an older request may still run on the worker; it no longer
+    // counts as working on these stores (its result will be dropped).
+    for (auto* s : stores) s->isParsing = false;
+    for (auto* s : stores) s->resetObserverInfo();
+    observer.notifyListeners();
+    // A listener may have started another request meanwhile.
+    if (!isCurrent(&observer, generation)) return false;
+    for (auto* s : stores) s->showObserverLoading();
+    observer.notifyListeners();
+    return isCurrent(&observer, generation);
+}
+
+void UserLogParseRepository::openLocalLogs(LogParsePlanObserver& observer, const std::string& userId,
+                                           const std::vector<LocalLogText>& files) {
+    Request& request = beginRequest(observer, userId);
+    const std::uint64_t generation = request.generation;
+    if (!resetForRequest(observer, generation)) return;
+    for (LogPlatform platform : kLogPlatforms) {
+        const std::vector<PlanDicObserver*> stores = storesOfPlatform(observer, platform);
+        const auto file = std::find_if(files.begin(), files.end(),
+                                       [platform](const LocalLogText& f) { return f.platform == platform; });
+        if (file == files.end()) {
+            showFinalTip(stores, observer, generation, std::string(kNoLogMessage));
+        } else {
+            // The file was read whole: its "download" is complete.
+            const auto size = static_cast<std::int64_t>(file->fileBytes);
+            for (auto* s : stores) {
+                s->downloadReceived = size;
+                s->downloadTotal = size;
+            }
+            SharedText text = file->text;
+            startDecode(request, platform, file->path, [text] { return text; });
+        }
+        if (!isCurrent(&observer, generation)) return;
+    }
 }
 
 void UserLogParseRepository::showFinalTip(const std::vector<PlanDicObserver*>& stores,
@@ -223,7 +252,9 @@ void UserLogParseRepository::parsePlatform(Request& request, LogPlatform platfor
     };
     download->successBlock = [this, target, generation, platform, url](std::shared_ptr<TextBuffer> body) {
         if (!isCurrent(target, generation)) return;
-        startDecode(*m_requests.at(target), platform, url, std::move(body));
+        const std::uint64_t maxBytes = m_options.maxLogTextBytes;
+        startDecode(*m_requests.at(target), platform, url,
+                    [body, maxBytes] { return Utils::gzipDecode(std::move(*body), maxBytes); });
     };
     download->start();
 }
@@ -251,7 +282,7 @@ void UserLogParseRepository::onDownloadFailure(LogParsePlanObserver& observer, s
 }
 
 void UserLogParseRepository::startDecode(Request& request, LogPlatform platform, const std::string& url,
-                                         std::shared_ptr<TextBuffer> body) {
+                                         std::function<SharedText()> makeText) {
     const std::vector<PlanDicObserver*> stores = storesOfPlatform(request.observer, platform);
     for (auto* s : stores) s->isParsing = true;
     // The panels show that the platform is being decoded.
@@ -261,13 +292,12 @@ void UserLogParseRepository::startDecode(Request& request, LogPlatform platform,
     LogParsePlanObserver* target = &request.observer;
     const std::uint64_t generation = request.generation;
     const std::string userId = request.userId;
-    const std::uint64_t maxBytes = m_options.maxLogTextBytes;
     const std::function<void()> hook = m_options.beforeDecode;
-    m_pool.start([this, target, generation, platform, url, userId, maxBytes, hook, body] {
+    m_pool.start([this, target, generation, platform, url, userId, hook, makeText = std::move(makeText)] {
         auto outcome = std::make_shared<DecodeOutcome>();
         try {
             if (hook) hook();
-            SharedText text = Utils::gzipDecode(std::move(*body), maxBytes);
+            SharedText text = makeText();
             outcome->result = std::make_shared<PlatformDecodeResult>(decodePlatform(platform, text, userId));
         } catch (const std::exception& e) {
             outcome->result.reset();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/logparse/http/parse_http_manager.h"
+#include "app/logparse/repository/local_log_files.h"
 #include "app/logparse/repository/log_download.h"
 #include "app/utils/utils.h"
 #include "logparse/entity/plan_dic_observer.h"
@@ -63,6 +64,14 @@ class UserLogParseRepository : public QObject {
     virtual void getLogData(LogParsePlanObserver& observer, const std::string& userId,
                             const std::string& date);
 
+    // Local files instead of a request: starts a new generation, resets and
+    // loads the six stores like getLogData, shows each file's size as its
+    // download, then decodes the texts (already read and checked, at most one
+    // per platform) on the worker. A platform without a file gets the tip
+    // "未查询到相关日志". No RTC address is set.
+    virtual void openLocalLogs(LogParsePlanObserver& observer, const std::string& userId,
+                               const std::vector<LocalLogText>& files);
+
     // One platform's part of the current request of `observer`: classify the
     // addresses, download the log file, decode it. Called by getLogData for
     // each platform. Called directly for another user than the current
@@ -96,11 +105,16 @@ class UserLogParseRepository : public QObject {
                       std::uint64_t generation, const std::string& tip, const std::string& rtcLogUrl = {});
     void onListFailure(LogParsePlanObserver& observer, std::uint64_t generation, const std::string& message);
     void parsePlatform(Request& request, LogPlatform platform, const std::vector<std::string>& linkArr);
+    // Resets the stores and puts them into loading; false when a listener
+    // started a newer request meanwhile.
+    bool resetForRequest(LogParsePlanObserver& observer, std::uint64_t generation);
     void onProgress(Request& request, LogPlatform platform, std::int64_t received, std::int64_t total);
     void onDownloadFailure(LogParsePlanObserver& observer, std::uint64_t generation, LogPlatform platform,
                            const std::string& url, const std::string& reason);
+    // `makeText` runs on the worker and gives the text to decode (or throws
+    // with the reason it cannot).
     void startDecode(Request& request, LogPlatform platform, const std::string& url,
-                     std::shared_ptr<TextBuffer> body);
+                     std::function<SharedText()> makeText);
     struct DecodeOutcome;
     void finishDecode(LogParsePlanObserver* observer, std::uint64_t generation, LogPlatform platform,
                       const std::string& url, const std::shared_ptr<DecodeOutcome>& outcome);
