@@ -53,6 +53,11 @@ int main(int argc, char** argv) {
         QStringLiteral("Date (yyyyMMdd) typed into the form at start instead of today."),
         QStringLiteral("yyyyMMdd"));
     parser.addOptions({serviceOption, userOption, dateOption, configDirOption});
+    parser.addPositionalArgument(
+        QStringLiteral("files"),
+        QStringLiteral("Log files to open instead of a request: at most one iOS and one Android file "
+                       "(plain text, gzip or tar.gz)."),
+        QStringLiteral("[FILE...]"));
     parser.process(app);
 
     loadApplicationFonts();
@@ -79,7 +84,9 @@ int main(int argc, char** argv) {
     Quorvane root(appConfigBloc, appStartBloc, userInputBloc,
                   {.userId = parser.value(userOption),
                    .date = parser.value(dateOption),
-                   .planListServices = planListServices});
+                   .planListServices = planListServices,
+                   .files = parser.positionalArguments()});
+    root.localLogOpener().maxBytes = fetchOptions.maxLogTextBytes;
     WindowsAdapter::setSize(&root);
     root.show();
     root.activateWindow();

@@ -23,16 +23,21 @@ QFrame* makeDivider(QWidget* parent) {
     return line;
 }
 
-class GearIcon : public QWidget {
+// An icon of the rail's bottom row, in the primary colour.
+class RailIcon : public QWidget {
   public:
-    explicit GearIcon(QWidget* parent = nullptr) : QWidget(parent) { setFixedSize(24, 56); }
+    explicit RailIcon(PaintedIcon icon, QWidget* parent = nullptr) : QWidget(parent), m_icon(icon) {
+        setFixedSize(24, 56);
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        paintIcon(p, PaintedIcon::gear, QRectF(0, 16, 24, 24),
-                  ThemeController::instance().theme().primaryColor);
+        paintIcon(p, m_icon, QRectF(0, 16, 24, 24), ThemeController::instance().theme().primaryColor);
     }
+
+  private:
+    PaintedIcon m_icon;
 };
 
 }  // namespace
@@ -74,8 +79,18 @@ DeskNavigationRail::DeskNavigationRail(UserInputBloc& userInputBloc, AppConfigBl
     bottom->setSpacing(12);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->addStretch(1);
+    m_openLocalLogs = new FeedbackWidget(
+        new RailIcon(PaintedIcon::folderOpen), 0.9, 150,
+        [this] {
+            if (m_openLocalLogsAction) m_openLocalLogsAction();
+        },
+        this);
+    m_openLocalLogs->setObjectName(QStringLiteral("openLocalLogsIcon"));
+    m_openLocalLogs->setAccessibleName(QStringLiteral("打开本地日志"));
+    m_openLocalLogs->setToolTip(QStringLiteral("打开本地日志（Ctrl+O，也可把日志文件拖进窗口）"));
+    bottom->addWidget(m_openLocalLogs);
     m_settings = new FeedbackWidget(
-        new GearIcon, 0.9, 150, [this] { m_state.onAction(ActionType::settings); }, this);
+        new RailIcon(PaintedIcon::gear), 0.9, 150, [this] { m_state.onAction(ActionType::settings); }, this);
     m_settings->setObjectName(QStringLiteral("settingsIcon"));
     m_settings->setAccessibleName(QStringLiteral("设置"));
     m_settings->setToolTip(QStringLiteral("设置"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "app/logparse/bloc/user_input_bloc.h"
@@ -31,6 +32,9 @@ class DeskNavigationRail : public DragToMoveAreaNoDouble {
     UnitRailNavigation* navigation() const { return m_navigation; }
     UserInputView* userInputView() const { return m_form; }
     QWidget* settingsIcon() const { return m_settings; }
+    // "打开本地日志": runs the action set here.
+    QWidget* openLocalLogsIcon() const { return m_openLocalLogs; }
+    void setOpenLocalLogsAction(std::function<void()> action) { m_openLocalLogsAction = std::move(action); }
     ThemeModelSwitchIcon* themeSwitch() const { return m_themeSwitch; }
 
   protected:
@@ -47,6 +51,8 @@ class DeskNavigationRail : public DragToMoveAreaNoDouble {
     UserInputView* m_form;
     UnitRailNavigation* m_navigation;
     QWidget* m_settings;
+    QWidget* m_openLocalLogs;
+    std::function<void()> m_openLocalLogsAction;
     ThemeModelSwitchIcon* m_themeSwitch;
 };
 

@@ -55,6 +55,23 @@ void paintIcon(QPainter& p, PaintedIcon icon, const QRectF& box, const QColor& c
         case PaintedIcon::minimize:
             p.drawLine(at(6, 12), at(18, 12));
             break;
+        case PaintedIcon::folderOpen: {
+            // A folder with its tab, and an arrow coming out of it.
+            QPainterPath folder;
+            folder.moveTo(at(2, 7));
+            folder.lineTo(at(2, 20));
+            folder.lineTo(at(22, 20));
+            folder.lineTo(at(22, 9));
+            folder.lineTo(at(11, 9));
+            folder.lineTo(at(9, 6));
+            folder.lineTo(at(3, 6));
+            folder.closeSubpath();
+            p.drawPath(folder);
+            p.drawLine(at(12, 18), at(12, 12));
+            p.drawLine(at(9, 14.5), at(12, 11.5));
+            p.drawLine(at(15, 14.5), at(12, 11.5));
+            break;
+        }
         case PaintedIcon::maximize:
             p.drawRect(rect(6, 6, 12, 12));
             break;

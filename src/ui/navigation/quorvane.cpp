@@ -1,15 +1,23 @@
 #include "ui/navigation/quorvane.h"
 
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/platform/qt_export_platform.h"
+#include "ui/components/copy_toast.h"
+#include "ui/components/platform_choice_dialog.h"
 #include "ui/navigation/desk_app_top_bar.h"
 #include "ui/navigation/desk_navigation_rail.h"
 #include "ui/navigation/routes.h"
@@ -85,6 +93,55 @@ Quorvane::Quorvane(AppConfigBloc& configBloc, AppStartBloc& startBloc, UserInput
     layout->addWidget(m_stack);
     m_router = new Router(m_stack, this);
     registerRoutes();
+
+    m_notice = new CopyToast(this);
+    m_notice->setObjectName(QStringLiteral("windowNotice"));
+    m_opener = new LocalLogOpener(m_userInputBloc, m_userInputBloc.repository(), this);
+    m_opener->onReadingStarted = [this](const std::vector<std::string>& paths) {
+        QStringList names;
+        for (const std::string& p : paths) names << QString::fromStdString(localLogFileName(p));
+        // Stays until the files are read.
+        m_notice->showMessage(QStringLiteral("正在读取 %1…").arg(names.join(QStringLiteral("、"))), 600000);
+    };
+    m_opener->onReadingFinished = [this] { m_notice->hide(); };
+    m_opener->onRefused = [this](const LocalLogRefusal& refusal) {
+        m_notice->showMessage(QStringLiteral("无法打开 %1：%2")
+                                  .arg(QString::fromStdString(localLogFileName(refusal.path)),
+                                       QString::fromStdString(refusal.reason)),
+                              kRefusalShownMs);
+    };
+    m_opener->onUserIdResolved = [this](const std::string& userId, const std::string& date) {
+        if (!m_frame) return;
+        UserInputView* form = m_frame->rail()->userInputView();
+        form->setUserId(QString::fromStdString(userId));
+        if (!date.empty()) form->setDate(QString::fromStdString(date));
+    };
+    m_opener->chooser = m_options.choosePlatform;
+    if (!m_opener->chooser)
+        m_opener->chooser = [this](const std::string& path, std::optional<LogPlatform> suggestion,
+                                   std::function<void(std::optional<LogPlatform>)> answer) {
+            PlatformChoiceDialog::ask(this, QString::fromStdString(localLogFileName(path)), suggestion,
+                                      std::move(answer));
+        };
+    if (!m_options.chooseLogFiles)
+        m_options.chooseLogFiles = [this](std::function<void(const QStringList&)> chosen) {
+            auto* dialog = new QFileDialog(this, QStringLiteral("打开本地日志"));
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->setFileMode(QFileDialog::ExistingFiles);
+            dialog->setNameFilters(
+                {QStringLiteral("日志 (*.txt *.gz *.tar.gz *.log)"), QStringLiteral("所有文件 (*)")});
+            connect(dialog, &QFileDialog::filesSelected, this,
+                    [chosen](const QStringList& files) { chosen(files); });
+            dialog->open();
+        };
+    m_waitingFiles = m_options.files;
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    open->setContext(Qt::WindowShortcut);
+    connect(open, &QShortcut::activated, this, [this] { chooseAndOpenLocalLogs(); });
+    setAcceptDrops(true);
+    // Files named at start wait for the first panel (after the start-up has
+    // loaded the label configuration).
+    connect(m_router, &Router::locationChanged, this, [this] { openWaitingFiles(); });
     // The default text style follows the settings' font family through the
     // application font (ThemeController): no widget here sets a family of
     // its own, so "local" reaches every page.
@@ -104,6 +161,7 @@ void Quorvane::registerRoutes() {
     router.setShell([this](QStackedWidget* content) {
         m_frame = new QuorvaneDeskNavigation(m_userInputBloc, m_configBloc, *m_router, content,
                                              m_options.railScheduler);
+        m_frame->rail()->setOpenLocalLogsAction([this] { chooseAndOpenLocalLogs(); });
         UserInputView* form = m_frame->rail()->userInputView();
         if (!m_options.userId.isEmpty()) form->setUserId(m_options.userId);
         if (!m_options.date.isEmpty()) form->setDate(m_options.date);
@@ -136,6 +194,49 @@ PlanListServices Quorvane::planListServices() {
         services.exportPlatform = m_exportPlatform;
     }
     return services;
+}
+
+bool Quorvane::readyForFiles() const {
+    return m_frame && m_router->location() != routes::kSplash;
+}
+
+void Quorvane::openWaitingFiles() {
+    if (m_waitingFiles.isEmpty() || !readyForFiles()) return;
+    const QStringList files = std::exchange(m_waitingFiles, {});
+    openLocalLogs(files);
+}
+
+void Quorvane::openLocalLogs(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    if (!readyForFiles()) {
+        // The newest files replace any still waiting, as a newer open wins.
+        m_waitingFiles = paths;
+        return;
+    }
+    std::vector<std::string> files;
+    for (const QString& p : paths) files.push_back(QFileInfo(p).absoluteFilePath().toStdString());
+    m_opener->open(std::move(files), m_frame->rail()->userInputView()->state().userIdText);
+}
+
+void Quorvane::chooseAndOpenLocalLogs() {
+    m_options.chooseLogFiles([this](const QStringList& files) { openLocalLogs(files); });
+}
+
+void Quorvane::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* mime = event->mimeData();
+    if (!mime->hasUrls()) return;
+    for (const QUrl& url : mime->urls())
+        if (!url.isLocalFile()) return;
+    event->acceptProposedAction();
+}
+
+void Quorvane::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    openLocalLogs(paths);
 }
 
 void Quorvane::start() {

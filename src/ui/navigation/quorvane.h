@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "app/logparse/bloc/user_input_bloc.h"
+#include "app/logparse/repository/local_log_opener.h"
 #include "app/startup/app_start_bloc.h"
 #include "ui/navigation/desk_navigation_rail_state.h"
 #include "ui/navigation/router.h"
@@ -13,6 +14,7 @@
 
 namespace pellomar {
 
+class CopyToast;
 class DeskNavigationRail;
 class QtExportPlatform;
 
@@ -63,7 +65,18 @@ class Quorvane : public QWidget {
         // Exports, outside sites and the URL opener of the session lists
         // (the desktop's export folder and the system's opener by default).
         PlanListServices planListServices;
+        // Log files to open once the first panel shows (the command line).
+        QStringList files;
+        // Asks for log files to open (Ctrl+O, the rail's icon) and calls back
+        // with them (nothing when cancelled); a file dialog by default.
+        std::function<void(std::function<void(const QStringList&)>)> chooseLogFiles;
+        // Asks the platform of a file with lines of both; a small dialog by
+        // default.
+        LocalLogOpener::PlatformChooser choosePlatform;
     };
+
+    // How long the message of a refused file stays.
+    static constexpr int kRefusalShownMs = 5000;
 
     Quorvane(AppConfigBloc& configBloc, AppStartBloc& startBloc, UserInputBloc& userInputBloc,
              Options options = {}, QWidget* parent = nullptr);
@@ -75,9 +88,25 @@ class Quorvane : public QWidget {
     // Shows the splash and starts the start-up work.
     void start();
 
+    // Opens log files as a request (at most one iOS and one Android file).
+    // Before the first panel shows, they wait for it.
+    void openLocalLogs(const QStringList& paths);
+    // What Ctrl+O and the rail's icon do: ask for files, then open them.
+    void chooseAndOpenLocalLogs();
+    LocalLogOpener& localLogOpener() { return *m_opener; }
+    // The short message over the window (reading, refusals).
+    CopyToast* notice() const { return m_notice; }
+    const QStringList& waitingFiles() const { return m_waitingFiles; }
+
+  protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
   private:
     void registerRoutes();
     PlanListServices planListServices();
+    bool readyForFiles() const;
+    void openWaitingFiles();
 
     AppConfigBloc& m_configBloc;
     AppStartBloc& m_startBloc;
@@ -87,6 +116,9 @@ class Quorvane : public QWidget {
     Router* m_router;
     QPointer<QuorvaneDeskNavigation> m_frame;
     QtExportPlatform* m_exportPlatform = nullptr;
+    LocalLogOpener* m_opener;
+    CopyToast* m_notice;
+    QStringList m_waitingFiles;
 };
 
 }  // namespace pellomar

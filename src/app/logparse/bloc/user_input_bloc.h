@@ -69,6 +69,7 @@ class UserInputBloc : public Observable {
     LogParsePlanObserver& logParsePlanObserver;
 
     const UserInputState& state() const { return m_state; }
+    UserLogParseRepository& repository() const { return m_repository; }
 
     // Handles the event at once.
     void add(const UserInputEvent& event);
