@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -142,6 +143,20 @@ Quorvane::Quorvane(AppConfigBloc& configBloc, AppStartBloc& startBloc, UserInput
     // Files named at start wait for the first panel (after the start-up has
     // loaded the label configuration).
     connect(m_router, &Router::locationChanged, this, [this] { openWaitingFiles(); });
+
+    auto* repeat = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), this);
+    repeat->setContext(Qt::WindowShortcut);
+    connect(repeat, &QShortcut::activated, this, [this] { repeatLastRequest(); });
+    // Every request or set of files that started goes first in the history.
+    m_userInputBloc.onRequestStarted = [this](const UserInputEvent& event) {
+        if (const auto* press = std::get_if<InputParsePressEvent>(&event)) {
+            m_recent.addRequest(QString::fromStdString(press->userId), QString::fromStdString(press->date));
+        } else if (const auto* open = std::get_if<LocalLogOpenEvent>(&event)) {
+            QStringList paths;
+            for (const LocalLogText& f : open->files) paths << QString::fromStdString(f.path);
+            m_recent.addFiles(paths);
+        }
+    };
     // The default text style follows the settings' font family through the
     // application font (ThemeController): no widget here sets a family of
     // its own, so "local" reaches every page.
@@ -149,6 +164,7 @@ Quorvane::Quorvane(AppConfigBloc& configBloc, AppStartBloc& startBloc, UserInput
 }
 
 Quorvane::~Quorvane() {
+    m_userInputBloc.onRequestStarted = nullptr;
     // Pages go before the router they refer to.
     delete m_stack;
     m_stack = nullptr;
@@ -163,6 +179,9 @@ void Quorvane::registerRoutes() {
                                              m_options.railScheduler);
         m_frame->rail()->setOpenLocalLogsAction([this] { chooseAndOpenLocalLogs(); });
         UserInputView* form = m_frame->rail()->userInputView();
+        // The store is open once the start-up has run.
+        m_recent.load();
+        form->setRecentRequests(&m_recent);
         if (!m_options.userId.isEmpty()) form->setUserId(m_options.userId);
         if (!m_options.date.isEmpty()) form->setDate(m_options.date);
         return m_frame.data();
@@ -176,7 +195,8 @@ void Quorvane::registerRoutes() {
     router.addShellRoute(routes::kLogParseBk, [this] {
         return new DeskPlanInfoPanelBk(m_userInputBloc, *m_router, planListServices());
     });
-    router.addShellRoute(routes::kSettings, [this] { return new SettingPage(m_configBloc, *m_router); });
+    router.addShellRoute(routes::kSettings,
+                         [this] { return new SettingPage(m_configBloc, *m_router, &m_recent); });
     router.addShellRoute(routes::kDarkMode,
                          [this] { return new ThemeModelSetting(m_configBloc, *m_router); });
     router.addShellRoute(routes::kThemeColor,
@@ -216,6 +236,20 @@ void Quorvane::openLocalLogs(const QStringList& paths) {
     std::vector<std::string> files;
     for (const QString& p : paths) files.push_back(QFileInfo(p).absoluteFilePath().toStdString());
     m_opener->open(std::move(files), m_frame->rail()->userInputView()->state().userIdText);
+}
+
+void Quorvane::repeatLastRequest() {
+    if (!m_frame) return;
+    const std::optional<RecentEntry> last = m_recent.last();
+    if (!last) return;
+    if (const auto* request = std::get_if<RecentRequest>(&*last)) {
+        UserInputView* form = m_frame->rail()->userInputView();
+        form->setUserId(request->userId);
+        form->setDate(request->date);
+        form->startButton()->click();
+        return;
+    }
+    openLocalLogs(std::get<QStringList>(*last));
 }
 
 void Quorvane::chooseAndOpenLocalLogs() {

@@ -6,6 +6,7 @@
 
 #include "app/logparse/bloc/user_input_bloc.h"
 #include "app/logparse/repository/local_log_opener.h"
+#include "app/settings/recent_requests.h"
 #include "app/startup/app_start_bloc.h"
 #include "ui/navigation/desk_navigation_rail_state.h"
 #include "ui/navigation/router.h"
@@ -97,6 +98,11 @@ class Quorvane : public QWidget {
     // The short message over the window (reading, refusals).
     CopyToast* notice() const { return m_notice; }
     const QStringList& waitingFiles() const { return m_waitingFiles; }
+    // The recent requests and files (loaded when the frame is built).
+    RecentRequests& recentRequests() { return m_recent; }
+    // What Ctrl+Shift+R does: the newest recent request (typed into the form
+    // and started) or set of files (opened again). Nothing before the frame.
+    void repeatLastRequest();
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -119,6 +125,7 @@ class Quorvane : public QWidget {
     LocalLogOpener* m_opener;
     CopyToast* m_notice;
     QStringList m_waitingFiles;
+    RecentRequests m_recent;
 };
 
 }  // namespace pellomar

@@ -1,8 +1,12 @@
 #include "ui/navigation/user_input_view.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,6 +84,53 @@ void UserInputView::setUserId(const QString& userId) {
 }
 void UserInputView::setDate(const QString& date) {
     m_date->setText(date);
+}
+
+void UserInputView::setRecentRequests(RecentRequests* recent) {
+    m_recent = recent;
+    if (!m_completer) {
+        m_recentModel = new QStandardItemModel(this);
+        m_completer = new QCompleter(m_recentModel, this);
+        m_completer->setCompletionRole(kUserIdRole);
+        m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+        m_completer->setModelSorting(QCompleter::UnsortedModel);
+        m_completer->setCompletionMode(QCompleter::PopupCompletion);
+        m_completer->popup()->setAccessibleName(QStringLiteral("最近的请求"));
+        m_userId->setCompleter(m_completer);
+        m_userId->installEventFilter(this);
+        connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+                [this](const QModelIndex& index) {
+                    const QString date = index.data(kDateRole).toString();
+                    if (!date.isEmpty()) setDate(date);
+                });
+    }
+    m_recentListener = recent ? recent->subscribe([this] { fillCompleter(); }) : Observable::Subscription();
+    fillCompleter();
+}
+
+void UserInputView::fillCompleter() {
+    m_recentModel->clear();
+    if (!m_recent) return;
+    for (const RecentRequest& r : m_recent->requests()) {
+        auto* item = new QStandardItem(r.userId + QStringLiteral("  ") + r.date);
+        item->setData(r.userId, kUserIdRole);
+        item->setData(r.date, kDateRole);
+        item->setEditable(false);
+        m_recentModel->appendRow(item);
+    }
+}
+
+bool UserInputView::eventFilter(QObject* watched, QEvent* event) {
+    // Down in the user-ID field lists the recent requests that fit what is
+    // typed (all of them when it is empty).
+    if (watched == m_userId && event->type() == QEvent::KeyPress && m_completer &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && !m_completer->popup()->isVisible() &&
+        m_recentModel->rowCount() > 0) {
+        m_completer->setCompletionPrefix(m_userId->text());
+        m_completer->complete();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void UserInputView::applyTheme() {

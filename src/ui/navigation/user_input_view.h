@@ -3,9 +3,12 @@
 #include <QWidget>
 
 #include "app/logparse/bloc/user_input_view_state.h"
+#include "app/settings/recent_requests.h"
 
+class QCompleter;
 class QLineEdit;
 class QPushButton;
+class QStandardItemModel;
 
 namespace pellomar {
 
@@ -24,13 +27,29 @@ class UserInputView : public QWidget {
     void setUserId(const QString& userId);
     void setDate(const QString& date);
 
+    // The user-ID field offers these requests, newest first ("user  day");
+    // taking one also fills the date. Follows their changes.
+    void setRecentRequests(RecentRequests* recent);
+    QCompleter* completer() const { return m_completer; }
+    // Roles of the offered entries.
+    static constexpr int kUserIdRole = Qt::UserRole + 1;
+    static constexpr int kDateRole = Qt::UserRole + 2;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void applyTheme();
+    void fillCompleter();
 
     UserInputViewState m_state;
     QLineEdit* m_userId;
     QLineEdit* m_date;
     QPushButton* m_start;
+    QCompleter* m_completer = nullptr;
+    QStandardItemModel* m_recentModel = nullptr;
+    RecentRequests* m_recent = nullptr;
+    Observable::Subscription m_recentListener;
 };
 
 }  // namespace pellomar

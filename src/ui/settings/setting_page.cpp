@@ -26,8 +26,8 @@ SettingPageState SettingPageState::from(const AppConfigState& state) {
     return s;
 }
 
-SettingPage::SettingPage(AppConfigBloc& bloc, Navigator& navigator, QWidget* parent)
-    : QWidget(parent), m_bloc(bloc) {
+SettingPage::SettingPage(AppConfigBloc& bloc, Navigator& navigator, RecentRequests* recent, QWidget* parent)
+    : QWidget(parent), m_bloc(bloc), m_recent(recent) {
     setObjectName(QStringLiteral("settingPage"));
     m_titleBar = new SettingsTitleBar([&navigator] { navigator.pop(); });
     m_darkMode = new SettingEntry(BrennIcon::style,
@@ -41,6 +41,11 @@ SettingPage::SettingPage(AppConfigBloc& bloc, Navigator& navigator, QWidget* par
     m_font->setObjectName(QStringLiteral("fontEntry"));
     m_language = new SettingEntry(BrennIcon::language, [this] { showLanguageSheet(this, m_bloc); });
     m_language->setObjectName(QStringLiteral("languageEntry"));
+    if (m_recent) {
+        m_clearRecent = new SettingEntry(BrennIcon::close, [this] { m_recent->clear(); });
+        m_clearRecent->setObjectName(QStringLiteral("clearRecentEntry"));
+        m_recentListener = m_recent->subscribe([this] { refresh(); });
+    }
 
     auto* list = new QWidget;
     auto* column = new QVBoxLayout(list);
@@ -54,6 +59,10 @@ SettingPage::SettingPage(AppConfigBloc& bloc, Navigator& navigator, QWidget* par
     column->addWidget(m_font);
     column->addWidget(new SettingsDivider);
     column->addWidget(m_language);
+    if (m_clearRecent) {
+        column->addWidget(new SettingsDivider);
+        column->addWidget(m_clearRecent);
+    }
     column->addStretch(1);
 
     // The whole page, title bar included, moves the window when dragged: the
@@ -93,6 +102,16 @@ void SettingPage::refresh() {
     m_language->setTexts(s.languageTitle, s.languageSubtitle);
     m_language->setSubtitleColor(grey);
     for (SettingEntry* e : {m_darkMode, m_themeColor, m_font, m_language}) e->applyTheme(theme);
+    if (m_clearRecent) {
+        // Chinese only, like the tool's other additions.
+        const QString subtitle = m_recent->isEmpty() ? QStringLiteral("没有记录")
+                                                     : QStringLiteral("%1 个请求，%2 组文件")
+                                                           .arg(m_recent->requests().size())
+                                                           .arg(m_recent->fileSets().size());
+        m_clearRecent->setTexts(QStringLiteral("清除最近记录"), subtitle);
+        m_clearRecent->setSubtitleColor(grey);
+        m_clearRecent->applyTheme(theme);
+    }
     update();
 }
 

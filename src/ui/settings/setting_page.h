@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/settings/app_config.h"
+#include "app/settings/recent_requests.h"
 #include "ui/navigation/navigator.h"
 #include "ui/settings/font_setting_page.h"
 #include "ui/settings/language_setting_page.h"
@@ -44,7 +45,9 @@ class SettingPage : public QWidget {
     Q_OBJECT
 
   public:
-    SettingPage(AppConfigBloc& bloc, Navigator& navigator, QWidget* parent = nullptr);
+    // `recent`: the history that "清除最近记录" clears (no entry without one).
+    SettingPage(AppConfigBloc& bloc, Navigator& navigator, RecentRequests* recent = nullptr,
+                QWidget* parent = nullptr);
     ~SettingPage() override;
 
     SettingsTitleBar* titleBar() const { return m_titleBar; }
@@ -53,6 +56,8 @@ class SettingPage : public QWidget {
     SettingEntry* fontEntry() const { return m_font; }
     // LanguageSwitchTile: opens the language sheet.
     SettingEntry* languageEntry() const { return m_language; }
+    // "清除最近记录": forgets the recent requests and files.
+    SettingEntry* clearRecentEntry() const { return m_clearRecent; }
     // The drag area covering the whole page.
     DragToMoveAreaNoDouble* dragArea() const { return m_dragArea; }
 
@@ -68,6 +73,9 @@ class SettingPage : public QWidget {
     SettingEntry* m_themeColor;
     SettingEntry* m_font;
     SettingEntry* m_language;
+    SettingEntry* m_clearRecent = nullptr;
+    RecentRequests* m_recent;
+    Observable::Subscription m_recentListener;
     DragToMoveAreaNoDouble* m_dragArea;
     Observable::Subscription m_listener;
 };
