@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# Decoding speed and memory on generated 256 MB texts.
+# Decoding speed and memory on generated texts (256 MB by default: far beyond
+# any processor cache).
 #   scripts/bench.sh [BUILD_DIR] [SIZE]
-# 1. Whole command: pellomar-cli decode --summary, beside the raw simdjson
-#    parse of the same file and jq's filter of the iOS text; best of several
-#    runs (hyperfine), peak memory from /usr/bin/time.
-# 2. In memory: Google Benchmark of the decoder beside simdjson's DOM parse.
+# 1. Whole commands, interleaved: every round runs each command once, in turn,
+#    on the same file, so that all of them see the same machine. For each:
+#    median and best wall time, and median peak resident memory (GNU time).
+#      cli          pellomar-cli decode --summary (THREADS: its --threads, when
+#                   the build has it)
+#      raw-cli      reads the file with the command line's own code (same buffer,
+#                   pages and UTF-8 check), then one simdjson DOM parse per entry
+#      raw-padded   the same parse after simdjson's padded_string::load
+#      jq           jq's filter of the iOS entries of one user (iOS text only)
+#    The ratios compare throughput: raw-cli / cli is the share of the raw
+#    reference's speed the decoder reaches.
+# 2. perf stat of the command line (page faults, instructions, cycles), when
+#    perf can count here.
+# 3. In memory: Google Benchmark of the decoder beside simdjson's DOM parse
+#    (SKIP_MICRO=1 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 SIZE=${2:-256M}
+ROUNDS=${ROUNDS:-5}
 USER_ID=20231234
 DATA=bench-data
 BIN=$BUILD/bin
@@ -36,36 +49,76 @@ with open(sys.argv[1], "rb") as src, open(sys.argv[2], "wb") as dst:
 PY
 fi
 
-best() {  # best wall time in seconds of a command, from hyperfine's JSON
-  local json; json=$(mktemp)
-  hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$json" --style none "$@" >/dev/null
-  python3 -c "import json,sys; print(min(json.load(open(sys.argv[1]))['results'][0]['times']))" "$json"
-  rm -f "$json"
-}
-peak() {  # peak resident memory in MB
-  /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1 | awk '{printf "%.0f", $1/1024}'
+THREAD_ARGS=()
+if [ -n "${THREADS:-}" ]; then THREAD_ARGS=(--threads "$THREADS"); fi
+
+RESULTS=$(mktemp)
+trap 'rm -f "$RESULTS"' EXIT
+# One measured run: "name platform seconds peak_kB" appended to RESULTS.
+measure() {
+  local name=$1 platform=$2
+  shift 2
+  local timing
+  timing=$(mktemp)
+  /usr/bin/time -o "$timing" -f "%e %M" "$@" >/dev/null 2>/dev/null
+  echo "$name $platform $(tail -1 "$timing")" >>"$RESULTS"
+  rm -f "$timing"
 }
 
-printf '%-8s %10s %10s %10s %10s %10s %10s %10s\n' platform MB decode_s raw_s jq_s "x_jq" "%_raw" peak_MB
 for p in android ios; do
   f=$DATA/$p-$SIZE.txt
-  mb=$(python3 -c "import os,sys; print(round(os.path.getsize(sys.argv[1])/1048576))" "$f")
-  d=$(best "$BIN/pellomar-cli decode --summary --platform $p --user $USER_ID $f")
-  r=$(best "$BIN/pellomar-raw-parse $p $f")
-  # The Android text is not JSON, so the engineer's jq line applies to the iOS
-  # text only; its time is the reference for both platforms (same size).
-  if [ -z "${JQ_TIME:-}" ]; then
-    JQ_TIME=$(RUNS=2 best "jq -c '.[] | select(.clientid==\"quality\" and .userid==\"$USER_ID\")' $CLEAN")
-  fi
-  j=$JQ_TIME
-  m=$(peak "$BIN/pellomar-cli" decode --summary --platform $p --user $USER_ID "$f")
-  python3 - "$p" "$mb" "$d" "$r" "$j" "$m" <<'PY'
-import sys
-p, mb, d, r, j, m = sys.argv[1], float(sys.argv[2]), *map(float, sys.argv[3:])
-print(f"{p:<8} {mb:10.0f} {d:10.3f} {r:10.3f} {j:10.3f} {j/d:10.1f} {100*r/d:10.0f} {m:10.0f}")
-PY
+  # One warm-up of each, so every command finds the file in the page cache.
+  "$BIN/pellomar-cli" decode --summary --platform $p --user $USER_ID "${THREAD_ARGS[@]}" "$f" >/dev/null
+  "$BIN/pellomar-raw-parse" --read cli $p "$f" >/dev/null
+  for ((round = 1; round <= ROUNDS; round++)); do
+    measure cli $p "$BIN/pellomar-cli" decode --summary --platform $p --user $USER_ID "${THREAD_ARGS[@]}" "$f"
+    measure raw-cli $p "$BIN/pellomar-raw-parse" --read cli $p "$f"
+    measure raw-padded $p "$BIN/pellomar-raw-parse" --read padded $p "$f"
+    if [ $p = ios ]; then
+      measure jq $p jq -c ".[] | select(.clientid==\"quality\" and .userid==\"$USER_ID\")" "$CLEAN"
+    fi
+  done
 done
 
+echo "rounds: $ROUNDS, interleaved; size: $SIZE; threads: ${THREADS:-default}"
+python3 - "$RESULTS" "$DATA" "$SIZE" <<'PY'
+import os, statistics, sys
+from collections import defaultdict
+runs = defaultdict(list)
+for line in open(sys.argv[1]):
+    name, platform, secs, kb = line.split()
+    runs[(platform, name)].append((float(secs), int(kb)))
+print(f"{'platform':<8} {'command':<11} {'median_s':>9} {'best_s':>7} {'MB/s':>7} {'peak_MB':>8} {'x_text':>7} {'cli_%':>6}")
+for platform in ("android", "ios"):
+    size = os.path.getsize(os.path.join(sys.argv[2], f"{platform}-{sys.argv[3]}.txt"))
+    cli = statistics.median(s for s, _ in runs[(platform, "cli")])
+    for name in ("cli", "raw-cli", "raw-padded", "jq"):
+        r = runs.get((platform, name))
+        if not r:
+            continue
+        med = statistics.median(s for s, _ in r)
+        best = min(s for s, _ in r)
+        peak = statistics.median(k for _, k in r) / 1024
+        # Share of this reference's throughput that the decoder reaches.
+        share = f"{100 * med / cli:6.0f}" if name != "cli" else f"{'':>6}"
+        print(f"{platform:<8} {name:<11} {med:9.3f} {best:7.3f} {size / 1048576 / med:7.0f} {peak:8.0f} "
+              f"{peak * 1048576 / size:7.2f} {share}")
+PY
+
 echo
-PELLOMAR_BENCH_ANDROID=$DATA/android-$SIZE.txt PELLOMAR_BENCH_IOS=$DATA/ios-$SIZE.txt PELLOMAR_BENCH_USER=$USER_ID \
-  "$BIN/decode_bench" --benchmark_min_time=2
+if perf stat -e instructions true >/dev/null 2>&1; then
+  for p in android ios; do
+    echo "perf stat: pellomar-cli decode --summary --platform $p"
+    perf stat -e page-faults,instructions,cycles,task-clock -x, \
+      "$BIN/pellomar-cli" decode --summary --platform $p --user $USER_ID "${THREAD_ARGS[@]}" "$DATA/$p-$SIZE.txt" 2>&1 >/dev/null |
+      awk -F, '{printf "  %-14s %s\n", $3, $1}'
+  done
+else
+  echo "perf stat: counters not available on this machine"
+fi
+
+if [ -z "${SKIP_MICRO:-}" ]; then
+  echo
+  PELLOMAR_BENCH_ANDROID=$DATA/android-$SIZE.txt PELLOMAR_BENCH_IOS=$DATA/ios-$SIZE.txt PELLOMAR_BENCH_USER=$USER_ID \
+    "$BIN/decode_bench" --benchmark_min_time=2
+fi
