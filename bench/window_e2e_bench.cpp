@@ -1,0 +1,137 @@
+// The whole request in the real window, end to end: the sample service serves
+// a generated day (gzip texts of both platforms) over loopback, the window's
+// "开始解析" is pressed, and the program reports when the first session list
+// appears and when both platforms' results are applied with the panel showing
+// its session list. Meanwhile a 10 ms timer on the UI thread records how late
+// it fires: the longest and the 99th-percentile lateness say how long the
+// window was ever blocked.
+//   pellomar-window-e2e BUNDLE_DIR USER DAY
+// BUNDLE_DIR holds USER/DAY/dataios_USER_DAY_ios.txt.gz and the Android one
+// (scripts/bench-window.sh makes it). Prints one JSON line.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "app/logparse/bloc/user_input_bloc.h"
+#include "app/logparse/repository/user_log_parse_repository.h"
+#include "logparse/manager/register_log_manager.h"
+#include "sample_log_service.h"
+#include "ui/navigation/desk_navigation_rail.h"
+#include "ui/navigation/quorvane.h"
+#include "ui/navigation/user_input_view.h"
+#include "ui/views/plan_list_view.h"
+
+using namespace pellomar;
+
+namespace {
+
+bool platformDone(LogParsePlanObserver& holder, LogPlatform platform) {
+    for (PlanDicObserver* s : holder.storesOf(platform))
+        if (s->tipStatus == TipStatus::loading || s->isParsing) return false;
+    return true;
+}
+
+bool listShown(QWidget& root) {
+    for (PlanListView* list : root.findChildren<PlanListView*>())
+        if (list->isVisible() && !list->cards().empty()) return true;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Asia/Shanghai");
+    QApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: pellomar-window-e2e BUNDLE_DIR USER DAY\n");
+        return 2;
+    }
+    const QString user = QString::fromLocal8Bit(argv[2]);
+    const QString day = QString::fromLocal8Bit(argv[3]);
+    RegisterLogManager::registerManager().registerAll();
+
+    SampleServiceOptions serviceOptions;
+    serviceOptions.samplesDir = QString::fromLocal8Bit(argv[1]);
+    serviceOptions.listing = SampleListing::Gzip;
+    SampleLogService service(serviceOptions);
+    if (!service.listen(0)) {
+        std::fprintf(stderr, "cannot listen: %s\n", qPrintable(service.errorString()));
+        return 2;
+    }
+
+    LogFetchOptions fetch;
+    fetch.serviceUrl = service.baseUrl();
+    LogParsePlanObserver holder;
+    UserLogParseRepository repository(fetch);
+    UserInputBloc bloc(holder, repository);
+    AppConfigBloc configBloc;
+    ThemeController::instance().attach(configBloc);
+    std::function<void()> finishStart;
+    AppStartBloc startBloc(AppStartRepository([] { return true; }), {},
+                           [&](std::int64_t, std::function<void()> f) { finishStart = std::move(f); });
+    {
+        Quorvane root(configBloc, startBloc, bloc, {.userId = user, .date = day});
+        WindowsAdapter::setSize(&root);
+        root.show();
+        root.start();
+        if (finishStart) finishStart();
+        QApplication::processEvents();
+        if (!root.frame()) {
+            std::fprintf(stderr, "the window did not start\n");
+            return 1;
+        }
+
+        QElapsedTimer clock;
+        std::vector<double> lateMs;
+        double firstListMs = -1, bothAppliedMs = -1, doneMs = -1;
+        qint64 lastTick = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(10);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            lateMs.push_back(std::max(0.0, (now - lastTick) / 1e6 - 10.0));
+            lastTick = now;
+            const double at = now / 1e6;
+            const bool shown = listShown(root);
+            if (shown && firstListMs < 0) firstListMs = at;
+            const bool applied =
+                platformDone(holder, LogPlatform::iOS) && platformDone(holder, LogPlatform::Android);
+            if (applied && bothAppliedMs < 0) bothAppliedMs = at;
+            if (applied && shown && doneMs < 0) {
+                doneMs = at;
+                // A little more probing, for the batches that follow.
+                QTimer::singleShot(500, &app, &QApplication::quit);
+            }
+        });
+        QTimer::singleShot(180000, &app, &QApplication::quit);
+
+        clock.start();
+        probe.start();
+        root.frame()->rail()->userInputView()->startButton()->click();
+        app.exec();
+        probe.stop();
+
+        std::vector<double> sorted = lateMs;
+        std::sort(sorted.begin(), sorted.end());
+        const double maxLate = sorted.empty() ? 0 : sorted.back();
+        const double p99 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+        std::size_t sessions = 0;
+        for (PlanDicObserver* s : holder.allStores()) sessions += s->planDic.size();
+        std::printf(
+            "{\"firstListMs\":%.0f,\"bothAppliedMs\":%.0f,\"doneMs\":%.0f,\"probeSamples\":%zu,"
+            "\"maxLateMs\":%.1f,\"p99LateMs\":%.1f,\"sessions\":%zu,\"iosTip\":%d,\"androidTip\":%d}\n",
+            firstListMs, bothAppliedMs, doneMs, lateMs.size(), maxLate, p99, sessions,
+            static_cast<int>(holder.planDicObserverIOS.tipStatus),
+            static_cast<int>(holder.planDicObserverAndriod.tipStatus));
+        repository.cancel(holder);
+    }
+    ThemeController::instance().detach();
+    return 0;
+}
