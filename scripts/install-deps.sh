@@ -13,4 +13,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev \
   jq hyperfine time gzip tar python3 \
   fonts-wqy-microhei \
-  python3-fonttools fonts-comic-neue fonts-inconsolata fonts-material-design-icons-iconfont >/dev/null
+  python3-fonttools fonts-comic-neue fonts-inconsolata fonts-material-design-icons-iconfont \
+  dpkg-dev file librsvg2-bin lintian desktop-file-utils appstream >/dev/null

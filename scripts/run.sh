@@ -29,9 +29,16 @@ if [ ! -s "$out" ]; then
   exit 1
 fi
 
-if [ "${HEADLESS:-0}" != 1 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+# On macOS the window is the app bundle (BUILD=build-macos) and a display is always there.
+window="$BUILD"/bin/pellomar
+display=${DISPLAY:-}${WAYLAND_DISPLAY:-}
+if [ "$(uname -s)" = Darwin ]; then
+  window="$BUILD"/bin/pellomar.app/Contents/MacOS/pellomar
+  display=macos
+fi
+if [ "${HEADLESS:-0}" != 1 ] && [ -n "$display" ]; then
   echo "== pellomar --user $USER_ID --date $DAY (service http://127.0.0.1:$PORT)"
-  "$BUILD"/bin/pellomar --user "$USER_ID" --date "$DAY" --service "http://127.0.0.1:$PORT"
+  "$window" --user "$USER_ID" --date "$DAY" --service "http://127.0.0.1:$PORT"
   exit 0
 fi
 

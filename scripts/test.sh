@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test: the normal build, the
-# same tests under AddressSanitizer + UndefinedBehaviorSanitizer, and a short
-# fuzzing run of both decoders.
+# same tests under AddressSanitizer + UndefinedBehaviorSanitizer, the Debian
+# package's checks, and a short fuzzing run of both decoders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -14,6 +14,10 @@ ctest --preset ci
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+
+# The Debian package (release build, no tests): lintian, desktop entry,
+# AppStream metadata, the unpacked programs.
+bash scripts/check-package.sh
 
 cmake --preset fuzz
 cmake --build --preset fuzz --target android_decode_fuzz ios_decode_fuzz

@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("pellomar"));
     QApplication::setOrganizationName(QStringLiteral("Pellomar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pellomar"));
+    // The installed desktop entry (packaging/linux): lets the desktop tie the
+    // window to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.pellomar.Pellomar"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Pellomar: decodes a student's client logs of one day."));

@@ -1,6 +1,10 @@
 #include "utils/fast_json.h"
 
+// 16 bytes at a time with SSE2 on x86-64; byte by byte elsewhere (arm64 Macs).
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#define PELLOMAR_FASTJSON_SSE2 1
+#endif
 
 #include <charconv>
 #include <cmath>
@@ -8,6 +12,8 @@
 #include <cstring>
 #include <limits>
 #include <unordered_set>
+
+#include "utils/float_chars.h"
 
 namespace pellomar::fastjson {
 
@@ -165,10 +171,13 @@ class Parser {
     bool string() {
         const char* start = ++m_p;  // after the opening quote
         bool escaped = false;
+#ifdef PELLOMAR_FASTJSON_SSE2
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i backslash = _mm_set1_epi8('\\');
         const __m128i ctrlMax = _mm_set1_epi8(0x1F);
+#endif
         while (true) {
+#ifdef PELLOMAR_FASTJSON_SSE2
             // 16 bytes at a time while they are there.
             while (m_end - m_p >= 16) {
                 __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
@@ -182,6 +191,7 @@ class Parser {
                 }
                 m_p += 16;
             }
+#endif
             while (m_p < m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
                 ++m_p;
             if (m_p >= m_end) return fail("unterminated string");
@@ -274,7 +284,7 @@ class Parser {
             }
         }
         double d = 0;
-        auto res = std::from_chars(start, m_p, d);
+        auto res = doubleFromChars(start, m_p, d);
         if (res.ec == std::errc::result_out_of_range) {
             d = std::strtod(std::string(start, m_p).c_str(), nullptr);
         } else if (res.ec != std::errc() || res.ptr != m_p) {

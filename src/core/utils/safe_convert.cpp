@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "utils/float_chars.h"
+
 namespace pellomar {
 namespace {
 
@@ -52,7 +54,7 @@ bool parseRealText(std::string_view text, double& out) {
     if (!tmp.empty() && tmp.front() == '.') tmp.insert(tmp.begin(), '0');
     if (tmp.empty() || !(std::isdigit(static_cast<unsigned char>(tmp.front())))) return false;
     double v = 0;
-    auto res = std::from_chars(tmp.data(), tmp.data() + tmp.size(), v, std::chars_format::general);
+    auto res = doubleFromChars(tmp.data(), tmp.data() + tmp.size(), v);
     if (res.ptr != tmp.data() + tmp.size()) {
         if (res.ec == std::errc::result_out_of_range) {
             // Overflow reads as infinity, underflow as zero.

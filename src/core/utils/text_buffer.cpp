@@ -70,6 +70,9 @@ void MemoryBlock::release() {
 
 void MemoryBlock::grow(std::size_t bytes) {
     if (bytes <= m_size) return;
+#ifdef __linux__
+    // Linux grows a mapping in place, or moves it, without copying; elsewhere
+    // a bigger block takes a copy, as for malloc'd blocks.
     if (m_mapped) {
         std::size_t size = roundUp(bytes, kHugePage);
         void* p = mremap(m_data, m_size, size, MREMAP_MAYMOVE);
@@ -81,6 +84,7 @@ void MemoryBlock::grow(std::size_t bytes) {
         m_size = size;
         return;
     }
+#endif
     MemoryBlock bigger(bytes);
     if (m_data != nullptr) std::memcpy(bigger.m_data, m_data, m_size);
     *this = std::move(bigger);
