@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -11,7 +12,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "logparse/manager/log_interact_manager.h"
 #include "ui/components/theme_divider.h"
@@ -82,6 +85,86 @@ class CardTextLabel : public QLabel {
 
 }  // namespace
 
+// ---- ClassTimeBar ----
+
+ClassTimeBar::ClassTimeBar(ClassTimeBarState state, QWidget* parent)
+    : QWidget(parent), m_state(std::move(state)) {
+    setObjectName(QStringLiteral("classTimeBar"));
+    setFocusPolicy(Qt::NoFocus);
+    setFont(pixelFont(12));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(kHeight);
+    setAccessibleName(QStringLiteral("课时"));
+    setAccessibleDescription(m_state.description());
+}
+
+QSize ClassTimeBar::sizeHint() const {
+    return {320, kHeight};
+}
+
+QSize ClassTimeBar::minimumSizeHint() const {
+    return {2 * labelWidth() + 40, kHeight};
+}
+
+int ClassTimeBar::labelWidth() const {
+    const QFontMetrics metrics = fontMetrics();
+    return std::max(metrics.horizontalAdvance(m_state.startText()),
+                    metrics.horizontalAdvance(m_state.endText())) +
+           8;
+}
+
+QRectF ClassTimeBar::track() const {
+    // Half a mark of room at each end keeps the first and last marks whole.
+    const double inset = labelWidth() + kMarkWidth / 2.0 + 1;
+    return QRectF(inset, (height() - kTrackHeight) / 2.0, std::max(0.0, width() - 2 * inset), kTrackHeight);
+}
+
+QString ClassTimeBar::toolTipAt(const QPoint& pos) const {
+    const QRectF t = track();
+    return m_state.toolTipAt(pos.x(), t.left(), t.width());
+}
+
+bool ClassTimeBar::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = toolTipAt(help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void ClassTimeBar::paintEvent(QPaintEvent*) {
+    const Theme& theme = ThemeController::instance().theme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF t = track();
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme.classTimeBarBackground);
+    p.drawRoundedRect(t.adjusted(-kMarkWidth / 2.0, 0, kMarkWidth / 2.0, 0), kTrackHeight / 2.0,
+                      kTrackHeight / 2.0);
+
+    p.setPen(QPen(theme.classTimeBarMarkRim, 1));
+    const double top = (height() - kMarkHeight) / 2.0;
+    for (const ClassTimeMark& mark : m_state.marks()) {
+        const double x = std::round(ClassTimeBarState::xOf(mark.fraction, t.left(), t.width()));
+        p.setBrush(QColor::fromRgba(mark.color));
+        p.drawRoundedRect(QRectF(x - kMarkWidth / 2.0, top, kMarkWidth, kMarkHeight), 1.5, 1.5);
+    }
+
+    p.setPen(theme.classTimeBarLabel);
+    const int label = labelWidth();
+    p.drawText(QRect(0, 0, label, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               m_state.startText());
+    p.drawText(QRect(width() - label, 0, label, height()),
+               Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_state.endText());
+}
+
 // ---- PlanListCell ----
 
 PlanListCell::PlanListCell(PlanDicObserver& store, std::string planId, ButtonAction onButton, QWidget* parent)
@@ -107,7 +190,10 @@ PlanListCell::PlanListCell(PlanDicObserver& store, std::string planId, ButtonAct
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
     buttons->setContentsMargins(0, 0, 0, 0);
-    const bool hasMetadata = !store.getCurMetadataArr(m_planId).empty();
+    // The session's interactions, read once for the playback button and the
+    // class-time bar.
+    const std::vector<LogParseIrcEntity> interactions = store.getCurMetadataArr(m_planId);
+    const bool hasMetadata = !interactions.empty();
     for (PlanCellButton which : PlanListCellState::buttons(store, m_planId, hasMetadata)) {
         auto* b = textButton(planCellButtonText(which), this);
         connect(b, &QPushButton::clicked, this, [onButton, which] { onButton(which); });
@@ -116,10 +202,23 @@ PlanListCell::PlanListCell(PlanDicObserver& store, std::string planId, ButtonAct
     }
     buttons->addStretch(1);
 
+    auto* textColumn = new QVBoxLayout;
+    textColumn->setContentsMargins(0, 0, 0, 0);
+    textColumn->setSpacing(8);
+    textColumn->addWidget(m_text);
+    ClassTimeBarState bar = ClassTimeBarState::forSession(store, m_planId, interactions);
+    if (bar.hasBar()) {
+        // A keyboard or screen-reader user reaches the card, not the bar.
+        setAccessibleDescription(bar.description());
+        m_bar = new ClassTimeBar(std::move(bar), this);
+        textColumn->addWidget(m_bar);
+    }
+    textColumn->addStretch(1);
+
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
-    row->addWidget(m_text, 1);
+    row->addLayout(textColumn, 1);
     row->addLayout(buttons);
     applyTheme();
 }
@@ -139,6 +238,7 @@ void PlanListCell::applyTheme() {
     const Theme& theme = ThemeController::instance().theme();
     // The buttons' style sheet comes from the list, once for all cards.
     setTextColor(m_text, theme.listTextColor);
+    if (m_bar) m_bar->update();
     update();
 }
 

@@ -43,7 +43,42 @@ struct PlanListServices {
     std::function<bool(const QUrl&)> openUrl;
 };
 
-// One session's card: its text (selectable), and a column of buttons at the
+// The thin bar of a session's class time under its card text, with the
+// session's playback interactions as marks in their kind's colour; the
+// class's start and end times at its ends. Hovering over a mark names the
+// interactions there and their positions. It paints what its
+// ClassTimeBarState says (made once, with the card); it shows information
+// only, so it takes no focus: the card carries the same in its accessible
+// description.
+class ClassTimeBar : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kHeight = 20;
+    static constexpr int kTrackHeight = 6;
+    static constexpr int kMarkWidth = 4;
+    static constexpr int kMarkHeight = 14;
+
+    explicit ClassTimeBar(ClassTimeBarState state, QWidget* parent = nullptr);
+    const ClassTimeBarState& state() const { return m_state; }
+    // Where the class time runs: marks sit from left() over width().
+    QRectF track() const;
+    // What hovering at `pos` shows: the marks there, empty elsewhere.
+    QString toolTipAt(const QPoint& pos) const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    int labelWidth() const;
+
+    ClassTimeBarState m_state;
+};
+
+// One session's card: its text (selectable) with the class-time bar under
+// it when the session has a class time, and a column of buttons at the
 // right edge. A tap on the card outside its buttons groups the session's
 // interactions (getPlanListDetail).
 class PlanListCell : public QFrame {
@@ -55,6 +90,8 @@ class PlanListCell : public QFrame {
 
     const std::string& planId() const { return m_planId; }
     QLabel* textLabel() const { return m_text; }
+    // The class-time bar, or null for a session without a class time.
+    ClassTimeBar* classTimeBar() const { return m_bar; }
     // The button, or null when the session does not show it.
     QAbstractButton* button(PlanCellButton which) const;
     std::vector<PlanCellButton> shownButtons() const;
@@ -72,6 +109,7 @@ class PlanListCell : public QFrame {
     PlanDicObserver& m_store;
     std::string m_planId;
     QLabel* m_text;
+    ClassTimeBar* m_bar = nullptr;
     std::map<PlanCellButton, QAbstractButton*> m_buttons;
 };
 
