@@ -548,11 +548,16 @@ class HeartListViewTest : public QObject {
             timelineRecords(kinds, seconds, logged == HeartPlatform::android ? logged : HeartPlatform::iOS));
         const HeartTimelineState state(records, form);
         QCOMPARE(describeTicks(state), ticks);
-        // Every tick names its own record, in time order.
-        for (const HeartTick& t : state.ticks()) {
+        // Every tick names its own record, in time order; records without a
+        // tick lead to none.
+        for (std::size_t i = 0; i < state.ticks().size(); ++i) {
+            const HeartTick& t = state.ticks()[i];
             QVERIFY(isHeartbeatReport(*(*records)[t.record], form));
             QCOMPARE(t.clits, (*records)[t.record]->clits);
+            QCOMPARE(state.tickOfRecord(t.record).value_or(-1), int(i));
         }
+        for (int r = 0; r < int(records->size()); ++r)
+            if (!isHeartbeatReport(*(*records)[r], form)) QVERIFY(!state.tickOfRecord(r));
         if (interval < 0) {
             QVERIFY(!state.interval());
         } else {
@@ -807,6 +812,15 @@ class HeartListViewTest : public QObject {
         const int before = shownRecord();
         QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(2, strip->height() - 3));
         QCOMPARE(shownRecord(), before);
+        // The mark follows the list's current row: report 169 is row 1 here.
+        page.listView()->setCurrentIndex(page.model()->index(1, 0));
+        QCOMPARE(strip->state().current(), 169);
+        // A lifecycle record (no tick) leaves it where it is.
+        QTest::mouseClick(page.filterButton(0), Qt::LeftButton);
+        page.listView()->setCurrentIndex(page.model()->index(0, 0));
+        QCOMPARE(page.model()->index(0, 0).data(HeartListModel::SlotKindRole).toInt(),
+                 int(HeartSlotKind::statusLine));
+        QCOMPARE(strip->state().current(), 169);
     }
 
     void timelineToolTips() {

@@ -146,6 +146,13 @@ void HeartTimelineStrip::activate(int tick) {
     emit reportActivated(tick);
 }
 
+void HeartTimelineStrip::followRecord(int record) {
+    const std::optional<int> tick = m_state.tickOfRecord(record);
+    if (!tick || *tick == m_state.current()) return;
+    m_state.setCurrent(*tick);
+    currentMoved();
+}
+
 void HeartTimelineStrip::currentMoved() {
     update();
     m_accessible->notifyCurrentItemChanged();
@@ -387,6 +394,8 @@ void HeartListView::showRows() {
 void HeartListView::showCurrentRow() {
     const QModelIndex current = m_list->selectionModel()->currentIndex();
     m_pane->setPlainText(current.isValid() ? m_model->fullText(current.row()) : QString());
+    if (const HeartSlot* slot = current.isValid() ? m_model->slotAt(current.row()) : nullptr)
+        m_timeline->followRecord(slot->record);
 }
 
 QString HeartListView::selectedText() const {

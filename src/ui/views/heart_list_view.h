@@ -81,6 +81,10 @@ class HeartTimelineStrip : public QWidget {
     QString toolTipAt(const QPoint& pos) const;
     // Puts the keyboard on `tick` and asks the page to show it.
     void activate(int tick);
+    // Puts the mark on the report at `record` in the snapshot, when it is
+    // one, without asking anything of the page: the list's current row
+    // shows where it lies in the session.
+    void followRecord(int record);
 
     QSize sizeHint() const override;
 

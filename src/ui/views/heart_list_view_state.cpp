@@ -442,6 +442,12 @@ bool HeartTimelineState::setCurrent(int tick) {
     return true;
 }
 
+std::optional<int> HeartTimelineState::tickOfRecord(int record) const {
+    for (std::size_t i = 0; i < m_ticks.size(); ++i)
+        if (m_ticks[i].record == record) return static_cast<int>(i);
+    return std::nullopt;
+}
+
 bool HeartTimelineState::step(int delta) {
     if (m_ticks.empty() || delta == 0) return false;
     const int last = static_cast<int>(m_ticks.size()) - 1;

@@ -217,6 +217,9 @@ class HeartTimelineState {
     int current() const { return m_current; }
     // Puts the keyboard on `tick`; false (and nothing changes) out of range.
     bool setCurrent(int tick);
+    // The tick of the record at `record` in the snapshot, or nothing (a
+    // lifecycle record has none).
+    std::optional<int> tickOfRecord(int record) const;
     // Moves it by `delta` ticks, stopping at the ends; from none, a step
     // forward goes to the first tick and a step back to the last. Returns
     // whether it moved.

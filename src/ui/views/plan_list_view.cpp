@@ -107,10 +107,18 @@ QSize ClassTimeBar::minimumSizeHint() const {
 }
 
 int ClassTimeBar::labelWidth() const {
-    const QFontMetrics metrics = fontMetrics();
-    return std::max(metrics.horizontalAdvance(m_state.startText()),
-                    metrics.horizontalAdvance(m_state.endText())) +
-           8;
+    if (m_labelWidth < 0) {
+        const QFontMetrics metrics = fontMetrics();
+        m_labelWidth = std::max(metrics.horizontalAdvance(m_state.startText()),
+                                metrics.horizontalAdvance(m_state.endText())) +
+                       8;
+    }
+    return m_labelWidth;
+}
+
+void ClassTimeBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) m_labelWidth = -1;
+    QWidget::changeEvent(event);
 }
 
 QRectF ClassTimeBar::track() const {

@@ -69,12 +69,15 @@ class ClassTimeBar : public QWidget {
 
   protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // The room of the start and end times, measured once per font.
     int labelWidth() const;
 
     ClassTimeBarState m_state;
+    mutable int m_labelWidth = -1;
 };
 
 // One session's card: its text (selectable) with the class-time bar under

@@ -260,6 +260,10 @@ ClassTimeBarState::ClassTimeBarState(std::optional<ClassTime> classTime,
         m_classTime.reset();
         return;
     }
+    m_startText = QString::fromStdString(localText(m_classTime->start, "HH:mm").value_or(std::string()));
+    m_endText = QString::fromStdString(localText(m_classTime->end, "HH:mm").value_or(std::string()));
+    if (localText(m_classTime->start, "yyyy-MM-dd") != localText(m_classTime->end, "yyyy-MM-dd"))
+        m_endText = QStringLiteral("次日 ") + m_endText;
     const double length = static_cast<double>(m_classTime->end - m_classTime->start);
     for (const LogParseIrcEntity& event : interactions) {
         const InteractCell cell = interactCell(event);
@@ -294,19 +298,6 @@ QString ClassTimeBarState::toolTipAt(double x, double left, double width) const 
         lines << (mark.beyondEnd ? mark.text + QStringLiteral("（课时外）") : mark.text);
     }
     return lines.join(QLatin1Char('\n'));
-}
-
-QString ClassTimeBarState::startText() const {
-    if (!m_classTime) return {};
-    return QString::fromStdString(localText(m_classTime->start, "HH:mm").value_or(std::string()));
-}
-
-QString ClassTimeBarState::endText() const {
-    if (!m_classTime) return {};
-    const QString time = QString::fromStdString(localText(m_classTime->end, "HH:mm").value_or(std::string()));
-    const bool nextDay =
-        localText(m_classTime->start, "yyyy-MM-dd") != localText(m_classTime->end, "yyyy-MM-dd");
-    return nextDay ? QStringLiteral("次日 ") + time : time;
 }
 
 QString ClassTimeBarState::description() const {

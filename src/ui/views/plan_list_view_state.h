@@ -146,14 +146,16 @@ class ClassTimeBarState {
     QString toolTipAt(double x, double left, double width) const;
 
     // "19:00"; the end "次日 00:30" when the class ends the next day.
-    QString startText() const;
-    QString endText() const;
+    const QString& startText() const { return m_startText; }
+    const QString& endText() const { return m_endText; }
     // "课时 03/15 19:00 - 20:30，互动 2 个：00:12:30 投票  互动id7；..."
     QString description() const;
 
   private:
     std::optional<ClassTime> m_classTime;
     std::vector<ClassTimeMark> m_marks;
+    QString m_startText;
+    QString m_endText;
 };
 
 }  // namespace pellomar
