@@ -158,13 +158,21 @@ void HeartTimelineStrip::currentMoved() {
     m_accessible->notifyCurrentItemChanged();
 }
 
-const std::vector<HeartTickMark>& HeartTimelineStrip::marks() const {
+const HeartTimelineStrip::MarkRects& HeartTimelineStrip::markRects() const {
     const QRectF t = track();
-    if (t != m_marksTrack) {
-        m_marks = m_state.marks(t.left(), t.width());
-        m_marksTrack = t;
+    if (t == m_marksTrack) return m_markRects;
+    m_markRects = {};
+    for (const HeartTickMark& m : m_state.marks(t.left(), t.width())) {
+        const int role = m.role == HeartTickRole::failure ? 1 : 0;
+        const QRect r(m.column - kTickWidth / 2, kAxisY - kTickHeight / 2, kTickWidth, kTickHeight);
+        // A one-unit pen draws a rectangle one unit larger than it is given.
+        if (m.filled)
+            m_markRects.filled[role].push_back(r);
+        else
+            m_markRects.hollow[role].push_back(r.adjusted(0, 0, -1, -1));
     }
-    return m_marks;
+    m_marksTrack = t;
+    return m_markRects;
 }
 
 bool HeartTimelineStrip::event(QEvent* event) {
@@ -240,18 +248,17 @@ void HeartTimelineStrip::paintEvent(QPaintEvent*) {
     }
     p.fillRect(QRectF(t.left(), kAxisY, t.width(), 1), theme.heartTimelineAxis);
 
-    // The merged marks: successes, then failures over them.
-    for (const HeartTickMark& m : marks()) {
-        const QColor& color =
-            m.role == HeartTickRole::failure ? theme.heartTimelineFailure : theme.heartTimelineSuccess;
-        const QRect r(m.column - kTickWidth / 2, kAxisY - kTickHeight / 2, kTickWidth, kTickHeight);
-        if (m.filled) {
-            p.fillRect(r, color);
-        } else {
-            p.setPen(QPen(color, 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(r.adjusted(0, 0, -1, -1));
-        }
+    // The merged marks: successes, then failures over them; one call per
+    // colour and form.
+    const MarkRects& rects = markRects();
+    for (int role = 0; role < 2; ++role) {
+        const QColor& color = role == 1 ? theme.heartTimelineFailure : theme.heartTimelineSuccess;
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRects(rects.filled[role]);
+        p.setPen(QPen(color, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRects(rects.hollow[role]);
     }
 
     // The keyboard's report: a mark above it.

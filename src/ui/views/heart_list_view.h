@@ -6,7 +6,9 @@
 // it, a selectable pane with the selected row's whole text. Pushed by a session card after it has put the
 // session's heartbeat list and counters into the store.
 
+#include <QList>
 #include <QPushButton>
+#include <QRect>
 #include <QRectF>
 #include <QWidget>
 #include <array>
@@ -100,12 +102,17 @@ class HeartTimelineStrip : public QWidget {
   private:
     QRect tickRect(int tick) const;
     void currentMoved();
-    // The merged marks for the current width, made once per width.
-    const std::vector<HeartTickMark>& marks() const;
+    // The merged marks as rectangles by role (success, failure) and form,
+    // made once per width.
+    struct MarkRects {
+        std::array<QList<QRect>, 2> filled;
+        std::array<QList<QRect>, 2> hollow;
+    };
+    const MarkRects& markRects() const;
 
     HeartTimelineState m_state;
     AccessibleControl* m_accessible = nullptr;
-    mutable std::vector<HeartTickMark> m_marks;
+    mutable MarkRects m_markRects;
     mutable QRectF m_marksTrack;
 };
 

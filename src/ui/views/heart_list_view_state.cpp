@@ -292,8 +292,9 @@ HeartTimelineState::HeartTimelineState(std::shared_ptr<const LogItemArr> records
     }
     // The list comes sorted by time; a list that is not still gets a timeline
     // that runs one way.
-    std::stable_sort(m_ticks.begin(), m_ticks.end(),
-                     [](const HeartTick& a, const HeartTick& b) { return a.clits < b.clits; });
+    const auto earlier = [](const HeartTick& a, const HeartTick& b) { return a.clits < b.clits; };
+    if (!std::is_sorted(m_ticks.begin(), m_ticks.end(), earlier))
+        std::stable_sort(m_ticks.begin(), m_ticks.end(), earlier);
     if (m_ticks.empty()) return;
 
     const std::int64_t first = m_ticks.front().clits;
