@@ -654,6 +654,8 @@ class HeartListViewTest : public QObject {
             {.column = 110, .role = HeartTickRole::failure, .filled = true},
         };
         QCOMPARE(marks, expected);
+        // Far apart, every mark is a run of its own.
+        QCOMPARE(HeartTimelineState::runsOf(marks, 6).size(), marks.size());
 
         // 20,000 reports on 800 pixels: at most two marks a column.
         LogItemArr many;
@@ -671,6 +673,71 @@ class HeartListViewTest : public QObject {
                 QVERIFY(merged[i - 1].column < merged[i].column);
         }
         QVERIFY(failures);
+    }
+
+    // Ticks narrow where reports lie closer than a tick is wide.
+    void timelineTickWidth_data() {
+        QTest::addColumn<int>("reports");  // 10 s apart
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("tickWidth");
+        QTest::newRow("one report") << 1 << 100.0 << 5;
+        QTest::newRow("two reports") << 2 << 100.0 << 5;
+        QTest::newRow("10 px a report") << 11 << 100.0 << 5;
+        QTest::newRow("6 px a report") << 11 << 60.0 << 5;
+        QTest::newRow("4 px a report") << 11 << 40.0 << 3;
+        QTest::newRow("2 px a report") << 11 << 20.0 << 1;
+        QTest::newRow("20,000 on 800 px") << 20000 << 800.0 << 1;
+    }
+    void timelineTickWidth() {
+        QFETCH(int, reports);
+        QFETCH(double, width);
+        QFETCH(int, tickWidth);
+        LogItemArr list;
+        for (int i = 0; i < reports; ++i) list.push_back(iosHeart(true, true, kT0 + 10000LL * i));
+        const HeartTimelineState state(std::make_shared<const LogItemArr>(std::move(list)),
+                                       HeartPlatform::iOS);
+        QCOMPARE(state.tickWidth(width, 5), tickWidth);
+        const HeartTimelineState same(
+            std::make_shared<const LogItemArr>(timelineRecords("SS", {3, 3}, HeartPlatform::iOS)),
+            HeartPlatform::iOS);
+        QCOMPARE(same.tickWidth(width, 5), 5);  // no interval: all on one spot
+    }
+
+    // Marks that overlap or touch (less than `join` columns apart) are one
+    // run per role and form; a mark of another form, or a gap, ends a run.
+    void timelineRuns() {
+        using R = HeartTickRole;
+        const std::vector<HeartTickMark> marks{
+            {.column = 10, .role = R::success, .filled = true},
+            {.column = 13, .role = R::success, .filled = true},
+            {.column = 14, .role = R::success, .filled = false},
+            {.column = 18, .role = R::success, .filled = true},  // 5 after 13: joins
+            {.column = 24, .role = R::success, .filled = true},  // 6 after 18: a new run
+            {.column = 16, .role = R::failure, .filled = true},
+            {.column = 17, .role = R::failure, .filled = true},
+        };
+        const std::vector<HeartTickRun> expected{
+            {.first = 10, .last = 18, .role = R::success, .filled = true},
+            {.first = 14, .last = 14, .role = R::success, .filled = false},
+            {.first = 24, .last = 24, .role = R::success, .filled = true},
+            {.first = 16, .last = 17, .role = R::failure, .filled = true},
+        };
+        QCOMPARE(HeartTimelineState::runsOf(marks, 6), expected);
+        // With no joining every mark stands alone.
+        QCOMPARE(HeartTimelineState::runsOf(marks, 1).size(), marks.size());
+        QVERIFY(HeartTimelineState::runsOf({}, 6).empty());
+
+        // 20,000 reports on 800 pixels come down to a few runs.
+        LogItemArr many;
+        for (int i = 0; i < 20000; ++i) many.push_back(iosHeart(i % 7 != 0, i < 15000, kT0 + 30000LL * i));
+        const HeartTimelineState dense(std::make_shared<const LogItemArr>(std::move(many)),
+                                       HeartPlatform::iOS);
+        const std::vector<HeartTickRun> runs = HeartTimelineState::runsOf(dense.marks(0, 800), 6);
+        QVERIFY2(runs.size() <= 6, qPrintable(QString::number(runs.size())));
+        // A successful foreground run up to three quarters, then background.
+        QCOMPARE(runs.front().first, 0);
+        QVERIFY(runs.front().filled);
+        QVERIFY(std::abs(runs.front().last - 600) <= 1);
     }
 
     // The tick under the pointer: the nearest within the tolerance, a

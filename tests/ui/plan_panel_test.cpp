@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -572,7 +573,7 @@ class PlanPanelTest : public QObject {
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         PlanListCell* card = list.cards()[0];
-        ClassTimeBar* bar = card->classTimeBar();
+        const ClassTimeBar* bar = card->classTimeBar();
         QVERIFY(bar);
         QVERIFY(!list.cards()[1]->classTimeBar());
         // The session's interactions as the interaction list has them.
@@ -586,32 +587,48 @@ class PlanPanelTest : public QObject {
             QCOMPARE(state.marks()[i].color, colours[i]);
             QCOMPARE(state.marks()[i].fraction, fractions[i]);
         }
-        // Under the card's text, beside the buttons, inside the card.
-        const QRect text(card->textLabel()->mapTo(card, QPoint(0, 0)), card->textLabel()->size());
-        const QRect barRect(bar->mapTo(card, QPoint(0, 0)), bar->size());
+        // Under the card's lines (in the room the text keeps at its foot),
+        // beside the buttons, inside the card.
+        QLabel* label = card->textLabel();
+        const QRect text(label->mapTo(card, QPoint(0, 0)), label->size());
+        const QRect lines = label->contentsRect().translated(text.topLeft());
+        const QRect barRect = bar->geometry();
         QVERIFY(card->rect().contains(barRect));
-        QVERIFY(barRect.top() > text.bottom());
+        QVERIFY(text.contains(barRect));
+        QCOMPARE(barRect.bottom(), text.bottom());
+        QVERIFY(barRect.top() >= lines.bottom() + ClassTimeBar::kGap);
+        QVERIFY(label->heightForWidth(label->width()) <= text.height());
         QVERIFY(barRect.width() > 200);
+        QCOMPARE(barRect.height(), ClassTimeBar::kHeight);
         for (PlanCellButton b : card->shownButtons()) {
             QAbstractButton* button = card->button(b);
             QVERIFY(!QRect(button->mapTo(card, QPoint(0, 0)), button->size()).intersects(barRect));
         }
+        // The card paints it: the vote's yellow at its mark.
+        const QRectF track = bar->track();
+        const QPoint vote(qRound(track.left() + 0.25 * track.width()), barRect.center().y());
+        const QImage image = card->grab().toImage();
+        const QColor yellow = image.pixelColor(vote * image.devicePixelRatio());
+        QVERIFY2(yellow.red() > 200 && yellow.green() > 200 && yellow.blue() < 120,
+                 qPrintable(yellow.name()));
         // Hovering over the vote's mark names it; the card's description
         // holds the same for keyboard and screen-reader users.
-        const QRectF track = bar->track();
-        const QPoint vote(qRound(track.left() + 0.25 * track.width()), bar->height() / 2);
         QCOMPARE(bar->toolTipAt(vote), QString("00:15:00 投票  互动id7"));
-        QCOMPARE(bar->toolTipAt(QPoint(qRound(track.right()), 2)),
+        QCOMPARE(bar->toolTipAt(QPoint(qRound(track.right()), barRect.top() + 2)),
                  QString("01:06:40 手速红包  互动id（课时外）"));
-        QCOMPARE(bar->toolTipAt(QPoint(qRound(track.left() + 0.4 * track.width()), 2)), QString());
-        QHelpEvent hover(QEvent::ToolTip, vote, bar->mapToGlobal(vote));
-        QApplication::sendEvent(bar, &hover);
+        QCOMPARE(bar->toolTipAt(QPoint(qRound(track.left() + 0.4 * track.width()), barRect.top() + 2)),
+                 QString());
+        QCOMPARE(bar->toolTipAt(QPoint(vote.x(), barRect.top() - 3)), QString());  // above the bar
+        // The pointer is over the text's widget there, which passes it on.
+        QWidget* under = card->childAt(vote);
+        QCOMPARE(under, static_cast<QWidget*>(label));
+        QHelpEvent hover(QEvent::ToolTip, under->mapFrom(card, vote), card->mapToGlobal(vote));
+        QApplication::sendEvent(under, &hover);
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), QString("00:15:00 投票  互动id7"));
         QToolTip::hideText();
         QCOMPARE(card->accessibleDescription(), state.description());
         QVERIFY(state.description().startsWith("课时 03/15 19:00 - 20:00，互动 3 个："));
-        QCOMPARE(bar->focusPolicy(), Qt::NoFocus);
     }
 
     void cardButtons_data() {

@@ -126,8 +126,8 @@ QPointF HeartTimelineStrip::tickCentre(int tick) const {
 
 QRect HeartTimelineStrip::tickRect(int tick) const {
     const QPointF c = tickCentre(tick);
-    return QRect(static_cast<int>(std::floor(c.x())) - kTickWidth / 2, kAxisY - kTickHeight / 2, kTickWidth,
-                 kTickHeight);
+    const int w = m_state.tickWidth(track().width(), kTickWidth);
+    return QRect(static_cast<int>(std::floor(c.x())) - (w - 1) / 2, kAxisY - kTickHeight / 2, w, kTickHeight);
 }
 
 QString HeartTimelineStrip::toolTipAt(const QPoint& pos) const {
@@ -162,11 +162,14 @@ const HeartTimelineStrip::MarkRects& HeartTimelineStrip::markRects() const {
     const QRectF t = track();
     if (t == m_marksTrack) return m_markRects;
     m_markRects = {};
-    for (const HeartTickMark& m : m_state.marks(t.left(), t.width())) {
-        const int role = m.role == HeartTickRole::failure ? 1 : 0;
-        const QRect r(m.column - kTickWidth / 2, kAxisY - kTickHeight / 2, kTickWidth, kTickHeight);
+    const int w = m_state.tickWidth(t.width(), kTickWidth);
+    // Marks that would overlap or touch are one run.
+    for (const HeartTickRun& run : HeartTimelineState::runsOf(m_state.marks(t.left(), t.width()), w + 1)) {
+        const int role = run.role == HeartTickRole::failure ? 1 : 0;
+        const QRect r(run.first - (w - 1) / 2, kAxisY - kTickHeight / 2, run.last - run.first + w,
+                      kTickHeight);
         // A one-unit pen draws a rectangle one unit larger than it is given.
-        if (m.filled)
+        if (run.filled)
             m_markRects.filled[role].push_back(r);
         else
             m_markRects.hollow[role].push_back(r.adjusted(0, 0, -1, -1));

@@ -66,7 +66,7 @@ class HeartTimelineStrip : public QWidget {
   public:
     static constexpr int kHeight = 54;
     static constexpr int kMarginX = 12;
-    static constexpr int kTickWidth = 5;
+    static constexpr int kTickWidth = 5;  // the widest; dense reports get narrower ticks
     static constexpr int kTickHeight = 14;
 
     explicit HeartTimelineStrip(HeartTimelineState state, QWidget* parent = nullptr);
@@ -102,8 +102,8 @@ class HeartTimelineStrip : public QWidget {
   private:
     QRect tickRect(int tick) const;
     void currentMoved();
-    // The merged marks as rectangles by role (success, failure) and form,
-    // made once per width.
+    // The merged marks' runs as rectangles by role (success, failure) and
+    // form, made once per width.
     struct MarkRects {
         std::array<QList<QRect>, 2> filled;
         std::array<QList<QRect>, 2> hollow;

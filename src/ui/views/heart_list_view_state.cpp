@@ -387,6 +387,30 @@ std::vector<HeartTickMark> HeartTimelineState::marks(double left, double width) 
     return successes;
 }
 
+int HeartTimelineState::tickWidth(double width, int widest) const {
+    if (m_ticks.size() < 2 || !m_interval || *m_interval <= 0) return widest;
+    const double span = static_cast<double>(m_ticks.back().clits - m_ticks.front().clits);
+    const double spacing = *m_interval / span * width;
+    return std::clamp(static_cast<int>(std::floor(spacing)) - 1, 1, widest);
+}
+
+std::vector<HeartTickRun> HeartTimelineState::runsOf(const std::vector<HeartTickMark>& marks, int join) {
+    std::vector<HeartTickRun> runs;
+    // The open run of each role and form, as an index into `runs`.
+    std::ptrdiff_t open[2][2] = {{-1, -1}, {-1, -1}};
+    for (const HeartTickMark& m : marks) {
+        const int role = m.role == HeartTickRole::failure ? 1 : 0;
+        std::ptrdiff_t& at = open[role][m.filled ? 1 : 0];
+        if (at >= 0 && m.column - runs[static_cast<std::size_t>(at)].last < join) {
+            runs[static_cast<std::size_t>(at)].last = m.column;
+            continue;
+        }
+        at = static_cast<std::ptrdiff_t>(runs.size());
+        runs.push_back({.first = m.column, .last = m.column, .role = m.role, .filled = m.filled});
+    }
+    return runs;
+}
+
 QString HeartTimelineState::tickText(int tick) const {
     if (tick < 0 || static_cast<std::size_t>(tick) >= m_ticks.size()) return {};
     const LogItemEntity& record = *(*m_records)[static_cast<std::size_t>(m_ticks[tick].record)];

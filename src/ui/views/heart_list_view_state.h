@@ -158,6 +158,17 @@ struct HeartTickMark {
     bool operator==(const HeartTickMark&) const = default;
 };
 
+// Marks of one role and form that overlap or touch on the strip, painted as
+// one: a run of reports reads as a bar (an outlined one in the background)
+// instead of a blur of edges, and costs one rectangle.
+struct HeartTickRun {
+    int first = 0;  // the first and last mark's column
+    int last = 0;
+    HeartTickRole role = HeartTickRole::success;
+    bool filled = true;
+    bool operator==(const HeartTickRun&) const = default;
+};
+
 // The timeline strip over the heartbeat list, without widgets: one tick per
 // report (lifecycle records have none) at its time between the first and the
 // last report, its colour role and whether it is filled, the silences, the
@@ -200,6 +211,16 @@ class HeartTimelineState {
     // reports was in the background: like a failure, that is what an
     // engineer looks for.
     std::vector<HeartTickMark> marks(double left, double width) const;
+    // How wide a tick is drawn on a track `width` pixels wide: `widest`, or
+    // narrower where reports lie closer (one report interval less a pixel,
+    // at least one pixel), so that a tick does not cover its neighbours and
+    // a failure among hundreds of successes stays a thin red line instead of
+    // a red strip.
+    int tickWidth(double width, int widest) const;
+    // Marks (in the order marks() gives) joined into runs where a mark of
+    // the same role and form follows less than `join` columns after the run's
+    // last one; successes stay before failures.
+    static std::vector<HeartTickRun> runsOf(const std::vector<HeartTickMark>& marks, int join);
 
     // "2024-03-15 19:00:30 前台 成功": the report's time and status, as its
     // card reads them.

@@ -87,28 +87,9 @@ class CardTextLabel : public QLabel {
 
 // ---- ClassTimeBar ----
 
-ClassTimeBar::ClassTimeBar(ClassTimeBarState state, QWidget* parent)
-    : QWidget(parent), m_state(std::move(state)) {
-    setObjectName(QStringLiteral("classTimeBar"));
-    setFocusPolicy(Qt::NoFocus);
-    setFont(pixelFont(12));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(kHeight);
-    setAccessibleName(QStringLiteral("课时"));
-    setAccessibleDescription(m_state.description());
-}
-
-QSize ClassTimeBar::sizeHint() const {
-    return {320, kHeight};
-}
-
-QSize ClassTimeBar::minimumSizeHint() const {
-    return {2 * labelWidth() + 40, kHeight};
-}
-
 int ClassTimeBar::labelWidth() const {
     if (m_labelWidth < 0) {
-        const QFontMetrics metrics = fontMetrics();
+        const QFontMetrics metrics(pixelFont(kLabelPixelSize));
         m_labelWidth = std::max(metrics.horizontalAdvance(m_state.startText()),
                                 metrics.horizontalAdvance(m_state.endText())) +
                        8;
@@ -116,40 +97,21 @@ int ClassTimeBar::labelWidth() const {
     return m_labelWidth;
 }
 
-void ClassTimeBar::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) m_labelWidth = -1;
-    QWidget::changeEvent(event);
-}
-
 QRectF ClassTimeBar::track() const {
     // Half a mark of room at each end keeps the first and last marks whole.
     const double inset = labelWidth() + kMarkWidth / 2.0 + 1;
-    return QRectF(inset, (height() - kTrackHeight) / 2.0, std::max(0.0, width() - 2 * inset), kTrackHeight);
+    return QRectF(m_rect.left() + inset, m_rect.top() + (m_rect.height() - kTrackHeight) / 2.0,
+                  std::max(0.0, m_rect.width() - 2 * inset), kTrackHeight);
 }
 
 QString ClassTimeBar::toolTipAt(const QPoint& pos) const {
+    if (!m_rect.contains(pos)) return {};
     const QRectF t = track();
     return m_state.toolTipAt(pos.x(), t.left(), t.width());
 }
 
-bool ClassTimeBar::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QString text = toolTipAt(help->pos());
-        if (text.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), text, this);
-        }
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-void ClassTimeBar::paintEvent(QPaintEvent*) {
-    const Theme& theme = ThemeController::instance().theme();
-    QPainter p(this);
+void ClassTimeBar::paint(QPainter& p, const Theme& theme) const {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF t = track();
     p.setPen(Qt::NoPen);
@@ -158,19 +120,21 @@ void ClassTimeBar::paintEvent(QPaintEvent*) {
                       kTrackHeight / 2.0);
 
     p.setPen(QPen(theme.classTimeBarMarkRim, 1));
-    const double top = (height() - kMarkHeight) / 2.0;
+    const double top = m_rect.top() + (m_rect.height() - kMarkHeight) / 2.0;
     for (const ClassTimeMark& mark : m_state.marks()) {
         const double x = std::round(ClassTimeBarState::xOf(mark.fraction, t.left(), t.width()));
         p.setBrush(QColor::fromRgba(mark.color));
         p.drawRoundedRect(QRectF(x - kMarkWidth / 2.0, top, kMarkWidth, kMarkHeight), 1.5, 1.5);
     }
 
+    p.setFont(pixelFont(kLabelPixelSize));
     p.setPen(theme.classTimeBarLabel);
     const int label = labelWidth();
-    p.drawText(QRect(0, 0, label, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               m_state.startText());
-    p.drawText(QRect(width() - label, 0, label, height()),
+    p.drawText(QRect(m_rect.left(), m_rect.top(), label, m_rect.height()),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_state.startText());
+    p.drawText(QRect(m_rect.right() + 1 - label, m_rect.top(), label, m_rect.height()),
                Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_state.endText());
+    p.restore();
 }
 
 // ---- PlanListCell ----
@@ -210,23 +174,19 @@ PlanListCell::PlanListCell(PlanDicObserver& store, std::string planId, ButtonAct
     }
     buttons->addStretch(1);
 
-    auto* textColumn = new QVBoxLayout;
-    textColumn->setContentsMargins(0, 0, 0, 0);
-    textColumn->setSpacing(8);
-    textColumn->addWidget(m_text);
     ClassTimeBarState bar = ClassTimeBarState::forSession(store, m_planId, interactions);
     if (bar.hasBar()) {
         // A keyboard or screen-reader user reaches the card, not the bar.
         setAccessibleDescription(bar.description());
-        m_bar = new ClassTimeBar(std::move(bar), this);
-        textColumn->addWidget(m_bar);
+        m_bar = std::make_unique<ClassTimeBar>(std::move(bar));
+        // Room under the lines, measured with them.
+        m_text->setContentsMargins(0, 0, 0, ClassTimeBar::kGap + ClassTimeBar::kHeight);
     }
-    textColumn->addStretch(1);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
-    row->addLayout(textColumn, 1);
+    row->addWidget(m_text, 1);
     row->addLayout(buttons);
     applyTheme();
 }
@@ -246,12 +206,39 @@ void PlanListCell::applyTheme() {
     const Theme& theme = ThemeController::instance().theme();
     // The buttons' style sheet comes from the list, once for all cards.
     setTextColor(m_text, theme.listTextColor);
-    if (m_bar) m_bar->update();
     update();
 }
 
 void PlanListCell::tapped() {
     getPlanListDetail(m_store, m_planId);
+}
+
+bool PlanListCell::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && m_bar) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = m_bar->toolTipAt(help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this, m_bar->geometry());
+        }
+        return true;
+    }
+    return QFrame::event(event);
+}
+
+void PlanListCell::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange && m_bar) m_bar->fontChanged();
+    QFrame::changeEvent(event);
+}
+
+void PlanListCell::placeClassTimeBar() {
+    if (!m_bar) return;
+    const QRect text = m_text->geometry();
+    m_bar->setGeometry(
+        QRect(text.left(), text.bottom() + 1 - ClassTimeBar::kHeight, text.width(), ClassTimeBar::kHeight));
+    update();
 }
 
 void PlanListCell::mouseReleaseEvent(QMouseEvent* event) {
@@ -270,6 +257,24 @@ void PlanListCell::keyPressEvent(QKeyEvent* event) {
 }
 
 bool PlanListCell::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_text && m_bar) {
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+                placeClassTimeBar();
+                break;
+            case QEvent::ToolTip: {
+                // The bar lies under the text's rectangle: its tooltips are
+                // the card's.
+                auto* help = static_cast<QHelpEvent*>(event);
+                QHelpEvent mapped(QEvent::ToolTip, m_text->mapTo(this, help->pos()), help->globalPos());
+                this->event(&mapped);
+                return true;
+            }
+            default:
+                break;
+        }
+    }
     // A click on the text counts as a tap on the card, unless it selected
     // something to copy.
     if (watched == m_text && event->type() == QEvent::MouseButtonRelease) {
@@ -283,6 +288,7 @@ void PlanListCell::paintEvent(QPaintEvent*) {
     const Theme& theme = ThemeController::instance().theme();
     QPainter p(this);
     p.fillRect(rect(), theme.listTileColor);
+    if (m_bar) m_bar->paint(p, theme);
     if (hasFocus()) {
         QPen pen(theme.primaryColor, 2);
         p.setPen(pen);
