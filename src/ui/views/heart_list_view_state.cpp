@@ -279,6 +279,7 @@ int columnOf(double x) {
 HeartTimelineState::HeartTimelineState(std::shared_ptr<const LogItemArr> records, HeartPlatform platform)
     : m_records(records ? std::move(records) : std::make_shared<const LogItemArr>()), m_platform(platform) {
     const LogItemArr& list = *m_records;
+    m_ticks.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (!list[i] || !isHeartbeatReport(*list[i], platform)) continue;
         const LogItemEntity& r = *list[i];
@@ -302,10 +303,10 @@ HeartTimelineState::HeartTimelineState(std::shared_ptr<const LogItemArr> records
     for (HeartTick& t : m_ticks)
         t.x = span > 0 ? static_cast<double>(t.clits - first) / static_cast<double>(span) : 0.5;
 
-    std::vector<std::int64_t> times;
-    times.reserve(m_ticks.size());
-    for (const HeartTick& t : m_ticks) times.push_back(t.clits);
-    m_interval = medianGap(times);
+    std::vector<std::int64_t> gaps;
+    gaps.reserve(m_ticks.size() - 1);
+    for (std::size_t i = 1; i < m_ticks.size(); ++i) gaps.push_back(m_ticks[i].clits - m_ticks[i - 1].clits);
+    m_interval = medianOf(std::move(gaps));
     if (!m_interval || *m_interval <= 0) return;
     const double longest = kSilenceIntervals * *m_interval;
     for (std::size_t i = 1; i < m_ticks.size(); ++i) {
@@ -323,6 +324,11 @@ std::optional<double> HeartTimelineState::medianGap(const std::vector<std::int64
     std::vector<std::int64_t> gaps;
     gaps.reserve(sortedTimes.size() - 1);
     for (std::size_t i = 1; i < sortedTimes.size(); ++i) gaps.push_back(sortedTimes[i] - sortedTimes[i - 1]);
+    return medianOf(std::move(gaps));
+}
+
+std::optional<double> HeartTimelineState::medianOf(std::vector<std::int64_t> gaps) {
+    if (gaps.empty()) return std::nullopt;
     const std::size_t mid = gaps.size() / 2;
     std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(mid), gaps.end());
     const double upper = static_cast<double>(gaps[mid]);

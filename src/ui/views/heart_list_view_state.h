@@ -252,6 +252,8 @@ class HeartTimelineState {
     static int listedRowFor(const std::vector<HeartSlot>& listed, const LogItemArr& records, int record);
 
   private:
+    static std::optional<double> medianOf(std::vector<std::int64_t> gaps);
+
     std::shared_ptr<const LogItemArr> m_records;
     HeartPlatform m_platform = HeartPlatform::other;
     std::vector<HeartTick> m_ticks;
