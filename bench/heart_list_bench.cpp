@@ -1,7 +1,8 @@
 // The heartbeat page with a long class: 20,000 generated reports (and two
 // lifecycle records) in a store. Measures what the engineer waits for:
 // taking the snapshot and listing "全部" (state + model), switching filters,
-// and the whole page opening or switching with its first paint. Runs on the
+// the whole page opening or switching with its first paint, and the
+// timeline strip's state and repaint. Runs on the
 // offscreen display platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <benchmark/benchmark.h>
@@ -107,10 +108,32 @@ void switchFilterOnPage(benchmark::State& state) {
     }
 }
 
+// The timeline of the 20,000 reports: ticks, interval and silences.
+void timelineState(benchmark::State& state) {
+    HeartListViewState view(store(), "Android");
+    for (auto _ : state) {
+        HeartTimelineState timeline(view.records(), view.heartPlatform());
+        benchmark::DoNotOptimize(timeline.ticks().size());
+    }
+}
+
+// A repaint of the strip alone (hover, keys, theme): the marks are merged
+// once per width, so this is the painting of at most two marks a column.
+void paintTimeline(benchmark::State& state) {
+    bench::NullNavigator navigator;
+    HeartListView page(store(), "Android", navigator);
+    page.resize(900, 640);
+    page.grab();
+    HeartTimelineStrip* strip = page.timeline();
+    for (auto _ : state) benchmark::DoNotOptimize(strip->grab());
+}
+
 BENCHMARK(openStateAndModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(switchFilterStateAndModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(openPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(switchFilterOnPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(timelineState)->Unit(benchmark::kMillisecond);
+BENCHMARK(paintTimeline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

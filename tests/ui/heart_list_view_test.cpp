@@ -1,9 +1,12 @@
 // The heartbeat analysis page: its logic (filters, counts, slot rules per
 // platform, the Android forms, lifecycle records, row texts) driven through
-// HeartListViewState with tables of cases; the list model under
+// HeartListViewState with tables of cases; the timeline's logic (ticks,
+// report interval, silences, merged marks, hit tests, the row a report leads
+// to) through HeartTimelineState; the list model under
 // QAbstractItemModelTester; and the page itself through its widgets: filter
-// buttons, the text pane, copying, the back control, accessibility, bad
-// input, theme changes and a screenshot in each theme.
+// buttons, the timeline strip (click, hover, keys), the text pane, copying,
+// the back control, accessibility, bad input, theme changes and screenshots
+// in each theme.
 
 #include "ui/views/heart_list_view.h"
 
@@ -17,12 +20,14 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include "ui/settings/settings_common.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/theme.h"
 #include "ui/views/heart_list_delegate.h"
 #include "ui/views/heart_list_model.h"
+#include "utils/time_text.h"
 
 Q_DECLARE_METATYPE(pellomar::LogItemPtr)
 
@@ -117,6 +122,38 @@ void fillAndroid(PlanDicObserver& store) {
               {lifecycle(kT0)});
 }
 
+// Reports for the timeline tables: one letter per record, S / F a success /
+// failure in the foreground, s / f in the background, L a lifecycle record;
+// `seconds` after kT0 each.
+LogItemArr timelineRecords(const QString& kinds, const QList<int>& seconds, HeartPlatform platform) {
+    LogItemArr list;
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        const QChar k = kinds[i];
+        const std::int64_t clits = kT0 + 1000LL * seconds.value(i);
+        if (k == QLatin1Char('L')) {
+            list.push_back(lifecycle(clits));
+            continue;
+        }
+        const bool success = k.toUpper() == QLatin1Char('S');
+        const bool foreground = k.isUpper();
+        list.push_back(platform == HeartPlatform::android ? androidHeart(success, foreground, clits)
+                                                          : iosHeart(success, foreground, clits));
+    }
+    return list;
+}
+
+// Ticks as "x:R" with R the role (S success, F failure), lower case when
+// hollow: "0:S 0.5:f 1:F".
+QString describeTicks(const HeartTimelineState& state) {
+    QStringList parts;
+    for (const HeartTick& t : state.ticks()) {
+        QString role = t.role == HeartTickRole::failure ? "F" : "S";
+        if (!t.filled) role = role.toLower();
+        parts << QString::number(t.x, 'g', 4) + ":" + role;
+    }
+    return parts.join(' ');
+}
+
 class RecordingNavigator : public Navigator {
   public:
     void go(const QString& path) override { log << "go " + path; }
@@ -186,6 +223,8 @@ class HeartListViewTest : public QObject {
 
   private slots:
     void initTestCase() {
+        qputenv("TZ", "Asia/Shanghai");
+        localTimeZoneChanged();
         loadApplicationFonts();
         ThemeController::instance().setCrossFadeDurationMs(0);
         ThemeController::instance().setSystemDarkProbe([] { return false; });
@@ -434,6 +473,516 @@ class HeartListViewTest : public QObject {
                  QString("2024-03-15 19:01:00"));
     }
 
+    // ---- HeartTimelineState ----
+
+    // Ticks, the report interval and the silences of one session.
+    void timelineState_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<QList<int>>("seconds");
+        QTest::addColumn<QString>("recordsOf");  // how the reports are logged; the page's platform when empty
+        QTest::addColumn<QString>("ticks");
+        QTest::addColumn<double>("interval");   // seconds, -1: none
+        QTest::addColumn<QString>("silences");  // "before:start-end", fractions
+        QTest::newRow("no reports") << "iOS"
+                                    << "" << QList<int>{} << ""
+                                    << "" << -1.0 << "";
+        QTest::newRow("only lifecycle records") << "iOS"
+                                                << "LL" << QList<int>{0, 5} << ""
+                                                << "" << -1.0 << "";
+        QTest::newRow("one report, in the middle") << "iOS"
+                                                   << "S" << QList<int>{7} << ""
+                                                   << "0.5:S" << -1.0 << "";
+        QTest::newRow("two reports, the ends") << "iOS"
+                                               << "Sf" << QList<int>{0, 30} << ""
+                                               << "0:S 1:f" << 30.0 << "";
+        QTest::newRow("equal times: no interval to tell a silence by") << "iOS"
+                                                                       << "SSF" << QList<int>{4, 4, 4} << ""
+                                                                       << "0.5:S 0.5:S 0.5:F" << 0.0 << "";
+        // Gaps 10, 20, 10: the middle one.
+        QTest::newRow("odd number of gaps") << "iOS"
+                                            << "SSSS" << QList<int>{0, 10, 30, 40} << ""
+                                            << "0:S 0.25:S 0.75:S 1:S" << 10.0 << "";
+        // Gaps 10, 20, 30, 10: the mean of 10 and 20.
+        QTest::newRow("even number of gaps") << "iOS"
+                                             << "SSSSS" << QList<int>{0, 10, 30, 60, 70} << ""
+                                             << "0:S 0.1429:S 0.4286:S 0.8571:S 1:S" << 15.0 << "";
+        // Gaps 10, 10, 10, 30: three intervals exactly is no silence yet.
+        QTest::newRow("silence of exactly three intervals")
+            << "iOS"
+            << "SSSSS" << QList<int>{0, 10, 20, 30, 60} << ""
+            << "0:S 0.1667:S 0.3333:S 0.5:S 1:S" << 10.0 << "";
+        QTest::newRow("silence longer than three intervals")
+            << "iOS"
+            << "SSSSS" << QList<int>{0, 10, 20, 30, 61} << ""
+            << "0:S 0.1639:S 0.3279:S 0.4918:S 1:S" << 10.0 << "3:0.4918-1";
+        QTest::newRow("two silences, lifecycle records between")
+            << "iOS"
+            << "SLSSSsFF" << QList<int>{0, 5, 10, 20, 30, 100, 110, 200} << ""
+            << "0:S 0.05:S 0.1:S 0.15:S 0.5:s 0.55:F 1:F" << 10.0 << "3:0.15-0.5 5:0.55-1";
+        QTest::newRow("iOS: failure and background") << "iOS"
+                                                     << "SsFf" << QList<int>{0, 10, 20, 30} << ""
+                                                     << "0:S 0.3333:s 0.6667:F 1:f" << 10.0 << "";
+        QTest::newRow("Android: failure and background") << "Android"
+                                                         << "fFsSL" << QList<int>{0, 10, 20, 30, 35} << ""
+                                                         << "0:f 0.3333:F 0.6667:s 1:S" << 10.0 << "";
+        // Reports of the other platform's kind are no reports here.
+        QTest::newRow("iOS page, Android records") << "iOS"
+                                                   << "SF" << QList<int>{0, 10} << "Android"
+                                                   << "" << -1.0 << "";
+        QTest::newRow("unknown platform") << "Web"
+                                          << "SS" << QList<int>{0, 10} << ""
+                                          << "" << -1.0 << "";
+    }
+    void timelineState() {
+        QFETCH(QString, platform);
+        QFETCH(QString, kinds);
+        QFETCH(QList<int>, seconds);
+        QFETCH(QString, recordsOf);
+        QFETCH(QString, ticks);
+        QFETCH(double, interval);
+        QFETCH(QString, silences);
+        const HeartPlatform form = heartPlatformOf(platform);
+        const HeartPlatform logged = recordsOf.isEmpty() ? form : heartPlatformOf(recordsOf);
+        const auto records = std::make_shared<const LogItemArr>(
+            timelineRecords(kinds, seconds, logged == HeartPlatform::android ? logged : HeartPlatform::iOS));
+        const HeartTimelineState state(records, form);
+        QCOMPARE(describeTicks(state), ticks);
+        // Every tick names its own record, in time order; records without a
+        // tick lead to none.
+        for (std::size_t i = 0; i < state.ticks().size(); ++i) {
+            const HeartTick& t = state.ticks()[i];
+            QVERIFY(isHeartbeatReport(*(*records)[t.record], form));
+            QCOMPARE(t.clits, (*records)[t.record]->clits);
+            QCOMPARE(state.tickOfRecord(t.record).value_or(-1), int(i));
+        }
+        for (int r = 0; r < int(records->size()); ++r)
+            if (!isHeartbeatReport(*(*records)[r], form)) QVERIFY(!state.tickOfRecord(r));
+        if (interval < 0) {
+            QVERIFY(!state.interval());
+        } else {
+            QVERIFY(state.interval());
+            QCOMPARE(*state.interval(), interval * 1000);
+        }
+        QStringList shown;
+        for (const HeartSilence& s : state.silences()) {
+            shown << QString("%1:%2-%3")
+                         .arg(s.before)
+                         .arg(QString::number(s.start, 'g', 4), QString::number(s.end, 'g', 4));
+            QCOMPARE(s.length, state.ticks()[s.before + 1].clits - state.ticks()[s.before].clits);
+        }
+        QCOMPARE(shown.join(' '), silences);
+        // The counts the description gives agree with the ticks.
+        int failures = 0, background = 0;
+        for (const HeartTick& t : state.ticks()) {
+            failures += t.role == HeartTickRole::failure;
+            background += !t.filled;
+        }
+        QCOMPARE(state.failureCount(), failures);
+        QCOMPARE(state.successCount(), int(state.ticks().size()) - failures);
+        QCOMPARE(state.backgroundCount(), background);
+        QCOMPARE(state.foregroundCount(), int(state.ticks().size()) - background);
+    }
+
+    // The card and the timeline read success and the foreground alike.
+    void timelineReadsRecordsAsTheCardsDo() {
+        for (HeartPlatform form : {HeartPlatform::iOS, HeartPlatform::android}) {
+            const auto records =
+                std::make_shared<const LogItemArr>(timelineRecords("SsFf", {0, 10, 20, 30}, form));
+            const HeartTimelineState state(records, form);
+            QCOMPARE(int(state.ticks().size()), 4);
+            for (int i = 0; i < 4; ++i) {
+                const HeartTick& t = state.ticks()[i];
+                const HeartListCell cell = HeartListCell::make(*(*records)[t.record], form);
+                QCOMPARE(cell.status == "成功", t.role == HeartTickRole::success);
+                QCOMPARE(cell.foreground == "前台", t.filled);
+                QCOMPARE(state.tickText(i), HeartListViewState::timeText(*(*records)[t.record]) + " " +
+                                                cell.foreground + " " + cell.status);
+            }
+        }
+        const HeartTimelineState none;
+        QCOMPARE(none.tickText(0), QString());
+        QCOMPARE(none.description(), QString("没有心跳上报"));
+    }
+
+    void timelineTexts_data() {
+        QTest::addColumn<qint64>("millis");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("under a minute") << qint64(45400) << "45秒";
+        QTest::newRow("rounded up") << qint64(59600) << "1分00秒";
+        QTest::newRow("minutes") << qint64(320000) << "5分20秒";
+        QTest::newRow("hours") << qint64(3723000) << "1时02分03秒";
+        QTest::newRow("nothing") << qint64(0) << "0秒";
+    }
+    void timelineTexts() {
+        QFETCH(qint64, millis);
+        QFETCH(QString, text);
+        QCOMPARE(HeartTimelineState::durationText(millis), text);
+    }
+
+    void timelineDescriptionAndSilenceText() {
+        const auto records = std::make_shared<const LogItemArr>(
+            timelineRecords("SSSsFFf", {0, 30, 60, 90, 410, 440, 470}, HeartPlatform::iOS));
+        const HeartTimelineState state(records, HeartPlatform::iOS);
+        QCOMPARE(int(state.silences().size()), 1);
+        QCOMPARE(state.silenceText(0), QString("静默 5分20秒（19:01:30 - 19:06:50）"));
+        QCOMPARE(state.silenceText(1), QString());
+        QCOMPARE(state.tickClock(0), QString("19:00:00"));
+        QCOMPARE(state.description(),
+                 QString("心跳 7 次：成功 4，失败 3；前台 5，后台 2；静默 1 段，最长 5分20秒"));
+        const HeartTimelineState quiet(
+            std::make_shared<const LogItemArr>(timelineRecords("SS", {0, 30}, HeartPlatform::iOS)),
+            HeartPlatform::iOS);
+        QCOMPARE(quiet.description(), QString("心跳 2 次：成功 2，失败 0；前台 2，后台 0；无静默"));
+    }
+
+    // Ticks on one pixel column are painted once per role, failures after
+    // successes; a merged mark is hollow when one of its reports was in the
+    // background.
+    void timelineMarksMergePerColumn() {
+        // 0 and 1 s share column 10 (left 10, 1000 s over 100 px); 500 s is
+        // column 60, 1000 s column 110.
+        const auto records = std::make_shared<const LogItemArr>(
+            timelineRecords("SFSfSsF", {0, 1, 1, 500, 500, 500, 1000}, HeartPlatform::iOS));
+        const HeartTimelineState state(records, HeartPlatform::iOS);
+        const std::vector<HeartTickMark> marks = state.marks(10, 100);
+        const std::vector<HeartTickMark> expected{
+            {.column = 10, .role = HeartTickRole::success, .filled = true},
+            {.column = 60, .role = HeartTickRole::success, .filled = false},
+            {.column = 10, .role = HeartTickRole::failure, .filled = true},
+            {.column = 60, .role = HeartTickRole::failure, .filled = false},
+            {.column = 110, .role = HeartTickRole::failure, .filled = true},
+        };
+        QCOMPARE(marks, expected);
+        // Far apart, every mark is a run of its own.
+        QCOMPARE(HeartTimelineState::runsOf(marks, 6).size(), marks.size());
+
+        // 20,000 reports on 800 pixels: at most two marks a column.
+        LogItemArr many;
+        for (int i = 0; i < 20000; ++i) many.push_back(iosHeart(i % 7 != 0, i % 3 != 0, kT0 + 30000LL * i));
+        const HeartTimelineState dense(std::make_shared<const LogItemArr>(std::move(many)),
+                                       HeartPlatform::iOS);
+        const std::vector<HeartTickMark> merged = dense.marks(0, 800);
+        QVERIFY2(merged.size() <= 2 * 801, qPrintable(QString::number(merged.size())));
+        bool failures = false;
+        for (std::size_t i = 0; i < merged.size(); ++i) {
+            failures = failures || merged[i].role == HeartTickRole::failure;
+            // Never a success after a failure, never a column twice per role.
+            QVERIFY(!(failures && merged[i].role == HeartTickRole::success));
+            if (i > 0 && merged[i - 1].role == merged[i].role)
+                QVERIFY(merged[i - 1].column < merged[i].column);
+        }
+        QVERIFY(failures);
+    }
+
+    // Ticks narrow where reports lie closer than a tick is wide.
+    void timelineTickWidth_data() {
+        QTest::addColumn<int>("reports");  // 10 s apart
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("tickWidth");
+        QTest::newRow("one report") << 1 << 100.0 << 5;
+        QTest::newRow("two reports") << 2 << 100.0 << 5;
+        QTest::newRow("10 px a report") << 11 << 100.0 << 5;
+        QTest::newRow("6 px a report") << 11 << 60.0 << 5;
+        QTest::newRow("4 px a report") << 11 << 40.0 << 3;
+        QTest::newRow("2 px a report") << 11 << 20.0 << 1;
+        QTest::newRow("20,000 on 800 px") << 20000 << 800.0 << 1;
+    }
+    void timelineTickWidth() {
+        QFETCH(int, reports);
+        QFETCH(double, width);
+        QFETCH(int, tickWidth);
+        LogItemArr list;
+        for (int i = 0; i < reports; ++i) list.push_back(iosHeart(true, true, kT0 + 10000LL * i));
+        const HeartTimelineState state(std::make_shared<const LogItemArr>(std::move(list)),
+                                       HeartPlatform::iOS);
+        QCOMPARE(state.tickWidth(width, 5), tickWidth);
+        const HeartTimelineState same(
+            std::make_shared<const LogItemArr>(timelineRecords("SS", {3, 3}, HeartPlatform::iOS)),
+            HeartPlatform::iOS);
+        QCOMPARE(same.tickWidth(width, 5), 5);  // no interval: all on one spot
+    }
+
+    // Marks that overlap or touch (less than `join` columns apart) are one
+    // run per role and form; a mark of another form, or a gap, ends a run.
+    void timelineRuns() {
+        using R = HeartTickRole;
+        const std::vector<HeartTickMark> marks{
+            {.column = 10, .role = R::success, .filled = true},
+            {.column = 13, .role = R::success, .filled = true},
+            {.column = 14, .role = R::success, .filled = false},
+            {.column = 18, .role = R::success, .filled = true},  // 5 after 13: joins
+            {.column = 24, .role = R::success, .filled = true},  // 6 after 18: a new run
+            {.column = 16, .role = R::failure, .filled = true},
+            {.column = 17, .role = R::failure, .filled = true},
+        };
+        const std::vector<HeartTickRun> expected{
+            {.first = 10, .last = 18, .role = R::success, .filled = true},
+            {.first = 14, .last = 14, .role = R::success, .filled = false},
+            {.first = 24, .last = 24, .role = R::success, .filled = true},
+            {.first = 16, .last = 17, .role = R::failure, .filled = true},
+        };
+        QCOMPARE(HeartTimelineState::runsOf(marks, 6), expected);
+        // With no joining every mark stands alone.
+        QCOMPARE(HeartTimelineState::runsOf(marks, 1).size(), marks.size());
+        QVERIFY(HeartTimelineState::runsOf({}, 6).empty());
+
+        // 20,000 reports on 800 pixels come down to a few runs.
+        LogItemArr many;
+        for (int i = 0; i < 20000; ++i) many.push_back(iosHeart(i % 7 != 0, i < 15000, kT0 + 30000LL * i));
+        const HeartTimelineState dense(std::make_shared<const LogItemArr>(std::move(many)),
+                                       HeartPlatform::iOS);
+        const std::vector<HeartTickRun> runs = HeartTimelineState::runsOf(dense.marks(0, 800), 6);
+        QVERIFY2(runs.size() <= 6, qPrintable(QString::number(runs.size())));
+        // A successful foreground run up to three quarters, then background.
+        QCOMPARE(runs.front().first, 0);
+        QVERIFY(runs.front().filled);
+        QVERIFY(std::abs(runs.front().last - 600) <= 1);
+    }
+
+    // The tick under the pointer: the nearest within the tolerance, a
+    // failure where it shares its column with successes.
+    void timelineHitTest_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<int>("tick");  // -1: none
+        // Track from 10, 100 px wide, 100 s: ticks at 10, 40, 40.4 (a
+        // failure on the same column), 70 and 110.
+        QTest::newRow("on the first") << 10.0 << 0;
+        QTest::newRow("within the tolerance") << 13.9 << 0;
+        QTest::newRow("beyond it") << 25.0 << -1;
+        QTest::newRow("left of the track, near the first") << 7.0 << 0;
+        QTest::newRow("far left") << -50.0 << -1;
+        QTest::newRow("a column with a failure") << 40.0 << 2;
+        QTest::newRow("far from both neighbours") << 90.0 << -1;
+        QTest::newRow("near the last") << 107.0 << 4;
+    }
+    void timelineHitTest() {
+        QFETCH(double, x);
+        QFETCH(int, tick);
+        LogItemArr list{iosHeart(true, true, kT0), iosHeart(true, true, kT0 + 30000),
+                        iosHeart(false, true, kT0 + 30400), iosHeart(true, true, kT0 + 60000),
+                        iosHeart(true, false, kT0 + 100000)};
+        const HeartTimelineState state(std::make_shared<const LogItemArr>(list), HeartPlatform::iOS);
+        QCOMPARE(state.tickAt(x, 10, 100).value_or(-1), tick);
+        // Two ticks equally near: the earlier one.
+        const HeartTimelineState two(
+            std::make_shared<const LogItemArr>(timelineRecords("SS", {0, 6}, HeartPlatform::iOS)),
+            HeartPlatform::iOS);
+        QCOMPARE(two.tickAt(3, 0, 6).value_or(-1), 0);
+        QVERIFY(!HeartTimelineState().tickAt(0, 0, 100));
+    }
+
+    void timelineKeyboardSteps() {
+        HeartTimelineState state(
+            std::make_shared<const LogItemArr>(timelineRecords("SSS", {0, 10, 20}, HeartPlatform::iOS)),
+            HeartPlatform::iOS);
+        QCOMPARE(state.current(), -1);
+        QVERIFY(state.step(-1));  // from none, back goes to the last
+        QCOMPARE(state.current(), 2);
+        QVERIFY(!state.step(1));  // stops at the end
+        QVERIFY(state.step(-1));
+        QCOMPARE(state.current(), 1);
+        QVERIFY(!state.setCurrent(3));
+        QVERIFY(!state.setCurrent(-1));
+        QCOMPARE(state.current(), 1);
+        QVERIFY(state.setCurrent(0));
+        QVERIFY(!state.step(-1));
+        HeartTimelineState fresh(
+            std::make_shared<const LogItemArr>(timelineRecords("SSS", {0, 10, 20}, HeartPlatform::iOS)),
+            HeartPlatform::iOS);
+        QVERIFY(fresh.step(1));  // from none, forward goes to the first
+        QCOMPARE(fresh.current(), 0);
+        HeartTimelineState empty;
+        QVERIFY(!empty.step(1));
+        QCOMPARE(empty.current(), -1);
+    }
+
+    // The row a report leads to under a filter: its own, or the nearest
+    // listed one in time.
+    void timelineListedRow_data() {
+        QTest::addColumn<QList<int>>("listed");  // records listed, in order
+        QTest::addColumn<int>("record");
+        QTest::addColumn<int>("row");
+        // Records 0..5 at 0, 10, 20, 30, 40, 41 s.
+        QTest::newRow("listed") << QList<int>{0, 2, 5} << 2 << 1;
+        QTest::newRow("hidden, nearer the later") << QList<int>{0, 2, 5} << 4 << 2;
+        QTest::newRow("hidden, equally near: the earlier") << QList<int>{0, 2, 4} << 3 << 1;
+        QTest::newRow("before the first listed") << QList<int>{3, 4} << 1 << 0;
+        QTest::newRow("after the last listed") << QList<int>{0, 1} << 5 << 1;
+        QTest::newRow("nothing listed") << QList<int>{} << 2 << -1;
+    }
+    void timelineListedRow() {
+        QFETCH(QList<int>, listed);
+        QFETCH(int, record);
+        QFETCH(int, row);
+        const LogItemArr records = timelineRecords("SSSSSS", {0, 10, 20, 30, 40, 41}, HeartPlatform::iOS);
+        std::vector<HeartSlot> listedSlots;
+        for (int r : listed) listedSlots.push_back({.record = r, .kind = HeartSlotKind::heartCell});
+        QCOMPARE(HeartTimelineState::listedRowFor(listedSlots, records, record), row);
+    }
+
+    // ---- The timeline strip on the page ----
+
+    // A click on a tick selects the report's row and scrolls the list to it;
+    // under a filter that hides the report, the nearest listed row.
+    void timelineClickShowsTheReport() {
+        PlanDicObserver store;
+        LogItemArr reports;
+        for (int i = 0; i < 200; ++i) reports.push_back(iosHeart(i % 10 != 9, i < 150, kT0 + 30000LL * i));
+        fillStore(store, "iOS", reports, {lifecycle(kT0 - 1000)});
+        HeartListView page(store, "iOS", m_nav);
+        page.resize(900, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        HeartTimelineStrip* strip = page.timeline();
+        QVERIFY(strip);
+        QCOMPARE(int(strip->state().ticks().size()), 200);
+        QVERIFY(strip->y() > page.filterButton(0)->geometry().bottom());
+        QVERIFY(strip->geometry().bottom() < page.listView()->mapTo(&page, QPoint(0, 0)).y());
+
+        auto clickTick = [&](int tick) {
+            QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tickCentre(tick).toPoint());
+        };
+        auto shownRecord = [&]() {
+            const QModelIndex current = page.listView()->currentIndex();
+            return current.isValid() ? current.data(HeartListModel::RecordRole).toInt() : -1;
+        };
+        auto rowIsVisible = [&]() {
+            const QRect r = page.listView()->visualRect(page.listView()->currentIndex());
+            return page.listView()->viewport()->rect().intersects(r);
+        };
+        // The last report, far down the list under "全部".
+        clickTick(199);
+        QCOMPARE(shownRecord(), strip->state().ticks()[199].record);
+        QVERIFY(rowIsVisible());
+        QCOMPARE(page.listView()->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(page.textPane()->toPlainText(),
+                 page.model()->fullText(page.listView()->currentIndex().row()));
+        QCOMPARE(strip->state().current(), 199);
+        // A failure (every tenth) at the top again.
+        clickTick(9);
+        QCOMPARE(shownRecord(), strip->state().ticks()[9].record);
+        QVERIFY(rowIsVisible());
+
+        // "前台成功" hides report 9 (a failure): the nearest listed one is
+        // report 8 (report 10 is as near; the earlier wins).
+        QTest::mouseClick(page.filterButton(1), Qt::LeftButton);
+        clickTick(9);
+        QCOMPARE(page.state().selectedIndex(), 1);
+        QCOMPARE(shownRecord(), strip->state().ticks()[8].record);
+        // Under "后台失败" (reports 159, 169, ...) report 20 leads to 159.
+        QTest::mouseClick(page.filterButton(4), Qt::LeftButton);
+        clickTick(20);
+        QCOMPARE(shownRecord(), strip->state().ticks()[159].record);
+        QVERIFY(rowIsVisible());
+        // A click beside every tick changes nothing.
+        const int before = shownRecord();
+        QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(2, strip->height() - 3));
+        QCOMPARE(shownRecord(), before);
+        // The mark follows the list's current row: report 169 is row 1 here.
+        page.listView()->setCurrentIndex(page.model()->index(1, 0));
+        QCOMPARE(strip->state().current(), 169);
+        // A lifecycle record (no tick) leaves it where it is.
+        QTest::mouseClick(page.filterButton(0), Qt::LeftButton);
+        page.listView()->setCurrentIndex(page.model()->index(0, 0));
+        QCOMPARE(page.model()->index(0, 0).data(HeartListModel::SlotKindRole).toInt(),
+                 int(HeartSlotKind::statusLine));
+        QCOMPARE(strip->state().current(), 169);
+    }
+
+    void timelineToolTips() {
+        PlanDicObserver store;
+        fillStore(store, "iOS",
+                  {iosHeart(true, true, kT0), iosHeart(false, false, kT0 + 30000),
+                   iosHeart(true, true, kT0 + 60000), iosHeart(true, true, kT0 + 90000),
+                   iosHeart(true, false, kT0 + 600000)});
+        HeartListView page(store, "iOS", m_nav);
+        page.resize(900, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        HeartTimelineStrip* strip = page.timeline();
+        const QString failure = "2024-03-15 19:00:30 后台 失败";
+        QCOMPARE(strip->toolTipAt(strip->tickCentre(1).toPoint()), failure);
+        QCOMPARE(strip->toolTipAt(strip->tickCentre(4).toPoint() + QPoint(-3, 0)),
+                 QString("2024-03-15 19:10:00 后台 成功"));
+        // Inside the silence between 19:01:30 and 19:10:00, away from ticks.
+        const QPoint inSilence((strip->tickCentre(3).toPoint().x() + strip->tickCentre(4).toPoint().x()) / 2,
+                               strip->tickCentre(3).toPoint().y());
+        QCOMPARE(strip->toolTipAt(inSilence), QString("静默 8分30秒（19:01:30 - 19:10:00）"));
+        // Under the ticks (the times row) nothing.
+        QCOMPARE(strip->toolTipAt(QPoint(strip->tickCentre(1).toPoint().x(), strip->height() - 2)),
+                 QString());
+
+        // The real hover event shows the text.
+        QHelpEvent hover(QEvent::ToolTip, strip->tickCentre(1).toPoint(),
+                         strip->mapToGlobal(strip->tickCentre(1).toPoint()));
+        QApplication::sendEvent(strip, &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), failure);
+        QToolTip::hideText();
+    }
+
+    void timelineKeys() {
+        PlanDicObserver store;
+        fillStore(store, "iOS",
+                  {iosHeart(true, true, kT0), iosHeart(false, true, kT0 + 30000),
+                   iosHeart(true, false, kT0 + 60000)},
+                  {lifecycle(kT0 + 45000)});
+        HeartListView page(store, "iOS", m_nav);
+        page.resize(900, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        HeartTimelineStrip* strip = page.timeline();
+        // Tab from the last filter reaches the strip.
+        page.filterButton(4)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), strip);
+        auto shownRecord = [&]() {
+            const QModelIndex current = page.listView()->currentIndex();
+            return current.isValid() ? current.data(HeartListModel::RecordRole).toInt() : -1;
+        };
+        QCOMPARE(shownRecord(), -1);
+        QTest::keyClick(strip, Qt::Key_Right);
+        QCOMPARE(strip->state().current(), 0);
+        QTest::keyClick(strip, Qt::Key_Right);
+        QTest::keyClick(strip, Qt::Key_Right);
+        QTest::keyClick(strip, Qt::Key_Right);  // stays on the last
+        QCOMPARE(strip->state().current(), 2);
+        QTest::keyClick(strip, Qt::Key_Left);
+        QCOMPARE(strip->state().current(), 1);
+        // Moving only moves the mark; Enter shows the report.
+        QCOMPARE(shownRecord(), -1);
+        QTest::keyClick(strip, Qt::Key_Return);
+        QCOMPARE(shownRecord(), strip->state().ticks()[1].record);
+        QTest::keyClick(strip, Qt::Key_End);
+        QCOMPARE(strip->state().current(), 2);
+        QTest::keyClick(strip, Qt::Key_Enter);
+        QCOMPARE(shownRecord(), strip->state().ticks()[2].record);
+        QTest::keyClick(strip, Qt::Key_Home);
+        QTest::keyClick(strip, Qt::Key_Space);
+        QCOMPARE(shownRecord(), strip->state().ticks()[0].record);
+        // The focus stays on the strip for the next step.
+        QCOMPARE(QApplication::focusWidget(), strip);
+
+        // For screen readers: a named list of the reports, summed up.
+        QAccessible::setActive(true);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(strip);
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), QString("心跳时间线"));
+        QCOMPARE(iface->text(QAccessible::Description),
+                 QString("心跳 3 次：成功 2，失败 1；前台 2，后台 1；无静默"));
+        QCOMPARE(iface->role(), QAccessible::List);
+        QVERIFY(iface->state().focusable);
+        QCOMPARE(iface->childCount(), 3);
+        QCOMPARE(iface->child(1)->text(QAccessible::Name), QString("2024-03-15 19:00:30 前台 失败"));
+        QCOMPARE(iface->focusChild(), iface->child(0));
+        // The press action of an item shows its report.
+        iface->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(shownRecord(), strip->state().ticks()[2].record);
+        QCOMPARE(strip->state().current(), 2);
+        QAccessible::setActive(false);
+    }
+
     // ---- HeartListModel ----
 
     void model() {
@@ -667,16 +1216,17 @@ class HeartListViewTest : public QObject {
         QVERIFY(pane->state().readOnly);
         QAccessible::setActive(false);
 
-        // Tab walks back control, the five filters, the list and the pane.
+        // Tab walks back control, the five filters, the timeline, the list
+        // and the pane.
         page.titleBar()->backButton()->setFocus(Qt::TabFocusReason);
         QList<QWidget*> visited;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 8; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget();
         }
         QCOMPARE(visited, (QList<QWidget*>{page.filterButton(0), page.filterButton(1), page.filterButton(2),
-                                           page.filterButton(3), page.filterButton(4), page.listView(),
-                                           page.textPane()}));
+                                           page.filterButton(3), page.filterButton(4), page.timeline(),
+                                           page.listView(), page.textPane()}));
     }
 
     // Nothing the log holds may freeze or crash the page.
@@ -816,7 +1366,8 @@ class HeartListViewTest : public QObject {
                  .logtype = failed ? "pmError" : "pmSuccess",
                  .foreground = i % 2 == 0,
                  .playback = i % 5 == 4,
-                 .clits = kT0 + 30000LL * (i + 1),
+                 // Five quiet minutes after the ninth report: a silence.
+                 .clits = kT0 + 30000LL * (i + 1) + (i >= 9 ? 300000 : 0),
                  .response = failed ? R"({"code":500,"msg":"网络超时，请稍后重试","data":null})" : "{}",
                  .paramsJson = R"({"planId":"1001","duration":)" + std::to_string(30 * (i + 1)) +
                                R"(,"source":"live","device":{"model":"Pixel 7","os":"Android 14"}})"});
@@ -861,6 +1412,29 @@ class HeartListViewTest : public QObject {
             QVERIFY(row.contains(g.card));
             if (detail) QVERIFY(row.contains(g.detail));
             QVERIFY(g.time.right() < (android ? g.playback.left() : g.foreground.left()));
+        }
+        // The timeline: the silence's band, a failure's and a success's tick.
+        HeartTimelineStrip* strip = page.timeline();
+        const HeartTimelineState& timeline = strip->state();
+        QCOMPARE(int(timeline.silences().size()), 1);
+        const QPoint stripAt = strip->mapTo(&page, QPoint(0, 0));
+        const HeartSilence& silence = timeline.silences().front();
+        const QPoint a = strip->tickCentre(silence.before).toPoint() + stripAt;
+        const QPoint b = strip->tickCentre(silence.before + 1).toPoint() + stripAt;
+        const QColor band = theme.heartTimelineSilence;
+        const double alpha = band.alphaF();
+        const QColor under = theme.pageBackground;
+        const QColor shaded = QColor::fromRgbF(band.redF() * alpha + under.redF() * (1 - alpha),
+                                               band.greenF() * alpha + under.greenF() * (1 - alpha),
+                                               band.blueF() * alpha + under.blueF() * (1 - alpha));
+        QVERIFY(pixelsNear(image, QRect(a.x() + 8, a.y() - 9, b.x() - a.x() - 16, 6), shaded, 10) > 50);
+        for (int i = 0; i < int(timeline.ticks().size()); ++i) {
+            const QColor color = timeline.ticks()[i].role == HeartTickRole::failure
+                                     ? theme.heartTimelineFailure
+                                     : theme.heartTimelineSuccess;
+            const QPoint c = strip->tickCentre(i).toPoint() + stripAt;
+            QVERIFY2(pixelsNear(image, QRect(c.x() - 3, c.y() - 7, 7, 15), color, 30) >= 10,
+                     qPrintable(QString::number(i)));
         }
         // The selected filter button carries its green, the others their grey.
         const QRect selected = page.filterButton(filter)->geometry();

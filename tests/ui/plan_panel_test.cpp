@@ -1,16 +1,21 @@
 // The client-app panels and the session lists: what a panel shows for the
 // request state and its stores, the loading lines, the tabs and pages, the
-// session list's top bar and cards, their buttons and actions, the outside
-// pages and the export display.
+// session list's top bar and cards, their buttons and actions, the class-time
+// bar of a card (its logic in ClassTimeBarState, its tooltips on the card),
+// the outside pages and the export display.
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include "app/logparse/bloc/user_input_bloc.h"
 #include "app/logparse/repository/user_log_parse_repository.h"
@@ -22,6 +27,7 @@
 #include "ui/settings/settings_common.h"
 #include "ui/theme/theme.h"
 #include "utils/debug_log.h"
+#include "utils/time_text.h"
 
 using namespace pellomar;
 
@@ -70,6 +76,28 @@ void fillResults(PlanDicObserver& store, int sessions, std::vector<std::string> 
     store.markContentChanged();
 }
 
+// A session's pattern text as a class-entry reply leaves it.
+constexpr const char* kPatternWithTime = "三分屏\n学科: 数学-第3讲\n时间: 03/15 19:00-20:00\n主讲：王老师";
+
+// A playback metadata reply: a vote at 15 min, a stream switch at 30 min, a
+// red packet past the class's hour and an event of no known kind.
+constexpr const char* kMetadataReply =
+    "{\"code\":0,\"data\":{\"event\":["
+    "{\"beginTime\":900,\"endTime\":960,\"category\":\"vote\",\"properties\":{\"interactionId\":\"7\"}},"
+    "{\"beginTime\":1800,\"category\":\"switch_stream\",\"properties\":{\"mode\":\"in-class\"}},"
+    "{\"beginTime\":4000,\"endTime\":4100,\"category\":\"red_packet\",\"properties\":{\"isRob\":true}},"
+    "{\"beginTime\":60,\"category\":\"mystery\",\"properties\":{}}]}}";
+
+// Local time from "yyyy-MM-dd HH:mm", in milliseconds.
+std::int64_t localMillis(const QString& text) {
+    const std::optional<std::int64_t> millis = parseLocalDateTime(text.toStdString());
+    return millis.value_or(0);
+}
+
+QString localText(std::int64_t millis) {
+    return QString::fromStdString(formatLocalTime(millis, "yyyy-MM-dd HH:mm"));
+}
+
 // Exports that fail at once: no export folder.
 struct NoFolderPlatform : ExportPlatform {
     void desktopFolder(FolderDone done) override { done(std::nullopt, "no desktop"); }
@@ -90,6 +118,12 @@ class PlanPanelTest : public QObject {
     RecordingNavigator m_nav;
 
   private slots:
+    void initTestCase() {
+        qputenv("TZ", "Asia/Shanghai");
+        localTimeZoneChanged();
+        // Interaction kinds come from the label configuration.
+        RegisterLogManager::registerManager().registerAll();
+    }
     void init() {
         for (auto* s : m_holder.allStores()) s->resetObserverInfo();
         m_holder.logParsePlanAppType = LogParsePlanObserverAppType::logParsePlanObserverAppTypeDv;
@@ -321,6 +355,282 @@ class PlanPanelTest : public QObject {
         QVERIFY(list.cards().front()->textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
     }
 
+    // ---- The class-time bar ----
+
+    void classTimeParsing_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("near");   // a moment of the session's records
+        QTest::addColumn<QString>("start");  // "" : no class time
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("shown");  // startText | endText
+        QTest::newRow("in a pattern text") << kPatternWithTime << "2024-03-15 10:00"
+                                           << "2024-03-15 19:00"
+                                           << "2024-03-15 20:00"
+                                           << "19:00|20:00";
+        QTest::newRow("trailing blanks") << "时间: 03/15 19:00-20:30  \n"
+                                         << "2024-03-15 21:00"
+                                         << "2024-03-15 19:00"
+                                         << "2024-03-15 20:30"
+                                         << "19:00|20:30";
+        QTest::newRow("over midnight") << "半身\n时间: 03/15 23:30-00:45"
+                                       << "2024-03-15 23:00"
+                                       << "2024-03-15 23:30"
+                                       << "2024-03-16 00:45"
+                                       << "23:30|次日 00:45";
+        QTest::newRow("over the year's end, records after midnight") << "时间: 12/31 23:00-01:00"
+                                                                     << "2025-01-01 00:20"
+                                                                     << "2024-12-31 23:00"
+                                                                     << "2025-01-01 01:00"
+                                                                     << "23:00|次日 01:00";
+        QTest::newRow("new year's class, records of the old year") << "时间: 01/01 08:00-09:00"
+                                                                   << "2024-12-31 22:00"
+                                                                   << "2025-01-01 08:00"
+                                                                   << "2025-01-01 09:00"
+                                                                   << "08:00|09:00";
+        QTest::newRow("leap day") << "时间: 02/29 19:00-20:00"
+                                  << "2024-02-29 12:00"
+                                  << "2024-02-29 19:00"
+                                  << "2024-02-29 20:00"
+                                  << "19:00|20:00";
+        QTest::newRow("no such day") << "时间: 02/30 19:00-20:00"
+                                     << "2024-02-29 12:00"
+                                     << ""
+                                     << ""
+                                     << "|";
+        QTest::newRow("no time line") << "三分屏\n学科: 数学-第3讲\n主讲：王老师"
+                                      << "2024-03-15 10:00"
+                                      << ""
+                                      << ""
+                                      << "|";
+        QTest::newRow("pattern code only") << "pattern99"
+                                           << "2024-03-15 10:00"
+                                           << ""
+                                           << ""
+                                           << "|";
+        QTest::newRow("no end time") << "半身\n时间: 03/15 19:00\n主讲：王老师"
+                                     << "2024-03-15 10:00"
+                                     << ""
+                                     << ""
+                                     << "|";
+        QTest::newRow("start time not reformatted") << "时间: 2024-03-15T19:00:00-20:30"
+                                                    << "2024-03-15 10:00"
+                                                    << ""
+                                                    << ""
+                                                    << "|";
+        QTest::newRow("month 13") << "时间: 13/15 19:00-20:30"
+                                  << "2024-03-15 10:00"
+                                  << ""
+                                  << ""
+                                  << "|";
+        QTest::newRow("hour 24") << "时间: 03/15 24:00-01:00"
+                                 << "2024-03-15 10:00"
+                                 << ""
+                                 << ""
+                                 << "|";
+        QTest::newRow("minute 60") << "时间: 03/15 19:60-20:30"
+                                   << "2024-03-15 10:00"
+                                   << ""
+                                   << ""
+                                   << "|";
+        QTest::newRow("ends when it starts") << "时间: 03/15 19:00-19:00"
+                                             << "2024-03-15 10:00"
+                                             << ""
+                                             << ""
+                                             << "|";
+        QTest::newRow("label inside a line") << "学科: 时间: 03/15 19:00-20:30"
+                                             << "2024-03-15 10:00"
+                                             << ""
+                                             << ""
+                                             << "|";
+    }
+    void classTimeParsing() {
+        QFETCH(QString, text);
+        QFETCH(QString, near);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, shown);
+        const std::optional<ClassTime> time =
+            ClassTimeBarState::parseClassTime(text.toStdString(), localMillis(near));
+        QCOMPARE(time.has_value(), !start.isEmpty());
+        if (time) {
+            QCOMPARE(localText(time->start), start);
+            QCOMPARE(localText(time->end), end);
+        }
+        const ClassTimeBarState state(time, {});
+        QCOMPARE(state.hasBar(), time.has_value());
+        QCOMPARE(state.startText() + "|" + state.endText(), shown);
+    }
+
+    void recordingPositions_data() {
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<qint64>("seconds");  // -1: unreadable
+        QTest::newRow("minutes") << "00:12:30" << qint64(750);
+        QTest::newRow("start") << "00:00:00" << qint64(0);
+        QTest::newRow("hours past 99") << "125:03:09" << qint64(125 * 3600 + 189);
+        QTest::newRow("empty (no begin time)") << "" << qint64(-1);
+        QTest::newRow("short parts") << "1:2:3" << qint64(-1);
+        QTest::newRow("minute 60") << "00:60:00" << qint64(-1);
+        QTest::newRow("negative") << "0-1:59:55" << qint64(-1);
+        QTest::newRow("words") << "ab:cd:ef" << qint64(-1);
+    }
+    void recordingPositions() {
+        QFETCH(QString, position);
+        QFETCH(qint64, seconds);
+        QCOMPARE(qint64(ClassTimeBarState::recordingSeconds(position.toStdString()).value_or(-1)), seconds);
+    }
+
+    // Where an interaction sits on a class of one hour, and in which colour.
+    void classTimeMarks_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<double>("fraction");  // -1: left out
+        QTest::addColumn<bool>("beyondEnd");
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("vote at a quarter") << "投票"
+                                           << "00:15:00" << 0.25 << false << "00:15:00 投票  互动id9";
+        QTest::newRow("stream switch at the start") << "切流"
+                                                    << "00:00:00" << 0.0 << false << "00:00:00 切到辅导";
+        QTest::newRow("quick answers at three quarters")
+            << "快问快答"
+            << "00:45:00" << 0.75 << false << "00:45:00 快问快答  互动id9";
+        QTest::newRow("card at the very end") << "卡牌"
+                                              << "01:00:00" << 1.0 << false << "01:00:00 卡牌  互动id9";
+        QTest::newRow("past the end: at the end, said so")
+            << "红包"
+            << "01:00:01" << 1.0 << true << "01:00:01 普通红包  互动id9（课时外）";
+        QTest::newRow("far past the end")
+            << "宝箱"
+            << "125:03:09" << 1.0 << true << "125:03:09 宝箱  互动id9（课时外）";
+        QTest::newRow("unknown kind: no cell, no mark") << "未知"
+                                                        << "00:10:00" << -1.0 << false << "";
+        QTest::newRow("no begin time") << "投票"
+                                       << "" << -1.0 << false << "";
+    }
+    void classTimeMarks() {
+        QFETCH(QString, kind);
+        QFETCH(QString, position);
+        QFETCH(double, fraction);
+        QFETCH(bool, beyondEnd);
+        QFETCH(QString, toolTip);
+        const std::int64_t start = localMillis("2024-03-15 19:00");
+        const LogParseIrcEntity event{.folderName = kind.toStdString(),
+                                      .interactId = "9",
+                                      .startTimeString = position.toStdString(),
+                                      .isRob = false};
+        const ClassTimeBarState state(ClassTime{start, start + 3600000}, {event});
+        QVERIFY(state.hasBar());
+        if (fraction < 0) {
+            QVERIFY(state.marks().empty());
+            return;
+        }
+        QCOMPARE(state.marks().size(), std::size_t(1));
+        const ClassTimeMark& mark = state.marks().front();
+        QCOMPARE(mark.fraction, fraction);
+        QCOMPARE(mark.beyondEnd, beyondEnd);
+        QCOMPARE(mark.color, LogParseIrcEntity::getInterColor(kind.toStdString()));
+        QCOMPARE(mark.at, start + *ClassTimeBarState::recordingSeconds(position.toStdString()) * 1000);
+        // Hovering over it on a track from 10, 200 pixels wide; nothing
+        // beyond the tolerance.
+        const double x = 10 + fraction * 200;
+        QCOMPARE(state.toolTipAt(x + 3, 10, 200), toolTip);
+        QCOMPARE(state.toolTipAt(x + 6, 10, 200), QString());
+        // Without a class time there is no bar and nothing on it.
+        const ClassTimeBarState none(std::nullopt, {event});
+        QVERIFY(!none.hasBar());
+        QVERIFY(none.marks().empty());
+        QCOMPARE(none.description(), QString());
+    }
+
+    // Marks that lie on one another all show in the tooltip, in list order.
+    void classTimeMarksTogether() {
+        const std::int64_t start = localMillis("2024-03-15 19:00");
+        const std::vector<LogParseIrcEntity> events{
+            {.folderName = "投票", .interactId = "1", .startTimeString = "00:30:00"},
+            {.folderName = "举手发言", .interactId = "2", .startTimeString = "00:30:05"},
+            {.folderName = "投票", .interactId = "3", .startTimeString = "00:50:00"}};
+        const ClassTimeBarState state(ClassTime{start, start + 3600000}, events);
+        QCOMPARE(state.marksAt(110, 10, 200), (std::vector<int>{0, 1}));
+        QCOMPARE(state.toolTipAt(110, 10, 200),
+                 QString("00:30:00 投票  互动id1\n00:30:05 举手发言  互动id2"));
+        QCOMPARE(
+            state.description(),
+            QString(
+                "课时 03/15 19:00 - 20:00，互动 3 个：00:30:00 投票  互动id1；00:30:05 举手发言  互动id2；"
+                "00:50:00 投票  互动id3"));
+    }
+
+    // The cards: a bar under the text of a session with a class time, with
+    // the session's interactions; none for a session without.
+    void classTimeBarOnCards() {
+        PlanDicObserver store;
+        fillResults(store, 2);
+        store.planPatternNameDic["1001"] = kPatternWithTime;
+        store.metadataDic["1001"] = kMetadataReply;
+        store.planPatternNameDic["1002"] = "三分屏\n学科: 数学-第4讲";
+        store.metadataDic["1002"] = kMetadataReply;
+        PlanListView list(store, "iOS", {}, {});
+        list.resize(790, 640);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        PlanListCell* card = list.cards()[0];
+        const ClassTimeBar* bar = card->classTimeBar();
+        QVERIFY(bar);
+        QVERIFY(!list.cards()[1]->classTimeBar());
+        // The session's interactions as the interaction list has them.
+        const ClassTimeBarState& state = bar->state();
+        QCOMPARE(localText(state.classTime()->start), QString("2024-03-15 19:00"));
+        QCOMPARE(localText(state.classTime()->end), QString("2024-03-15 20:00"));
+        QCOMPARE(state.marks().size(), std::size_t(3));
+        const std::vector<std::uint32_t> colours{0xFFFFEB3B, 0xFFFF9800, 0xFFF44336};
+        const std::vector<double> fractions{0.25, 0.5, 1.0};
+        for (std::size_t i = 0; i < 3; ++i) {
+            QCOMPARE(state.marks()[i].color, colours[i]);
+            QCOMPARE(state.marks()[i].fraction, fractions[i]);
+        }
+        // Under the card's lines (in the room the text keeps at its foot),
+        // beside the buttons, inside the card.
+        QLabel* label = card->textLabel();
+        const QRect text(label->mapTo(card, QPoint(0, 0)), label->size());
+        const QRect lines = label->contentsRect().translated(text.topLeft());
+        const QRect barRect = bar->geometry();
+        QVERIFY(card->rect().contains(barRect));
+        QVERIFY(text.contains(barRect));
+        QCOMPARE(barRect.bottom(), text.bottom());
+        QVERIFY(barRect.top() >= lines.bottom() + ClassTimeBar::kGap);
+        QVERIFY(label->heightForWidth(label->width()) <= text.height());
+        QVERIFY(barRect.width() > 200);
+        QCOMPARE(barRect.height(), ClassTimeBar::kHeight);
+        for (PlanCellButton b : card->shownButtons()) {
+            QAbstractButton* button = card->button(b);
+            QVERIFY(!QRect(button->mapTo(card, QPoint(0, 0)), button->size()).intersects(barRect));
+        }
+        // The card paints it: the vote's yellow at its mark.
+        const QRectF track = bar->track();
+        const QPoint vote(qRound(track.left() + 0.25 * track.width()), barRect.center().y());
+        const QImage image = card->grab().toImage();
+        const QColor yellow = image.pixelColor(vote * image.devicePixelRatio());
+        QVERIFY2(yellow.red() > 200 && yellow.green() > 200 && yellow.blue() < 120,
+                 qPrintable(yellow.name()));
+        // Hovering over the vote's mark names it; the card's description
+        // holds the same for keyboard and screen-reader users.
+        QCOMPARE(bar->toolTipAt(vote), QString("00:15:00 投票  互动id7"));
+        QCOMPARE(bar->toolTipAt(QPoint(qRound(track.right()), barRect.top() + 2)),
+                 QString("01:06:40 手速红包  互动id（课时外）"));
+        QCOMPARE(bar->toolTipAt(QPoint(qRound(track.left() + 0.4 * track.width()), barRect.top() + 2)),
+                 QString());
+        QCOMPARE(bar->toolTipAt(QPoint(vote.x(), barRect.top() - 3)), QString());  // above the bar
+        // The pointer is over the text's widget there, which passes it on.
+        QWidget* under = card->childAt(vote);
+        QCOMPARE(under, static_cast<QWidget*>(label));
+        QHelpEvent hover(QEvent::ToolTip, under->mapFrom(card, vote), card->mapToGlobal(vote));
+        QApplication::sendEvent(under, &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString("00:15:00 投票  互动id7"));
+        QToolTip::hideText();
+        QCOMPARE(card->accessibleDescription(), state.description());
+        QVERIFY(state.description().startsWith("课时 03/15 19:00 - 20:00，互动 3 个："));
+    }
+
     void cardButtons_data() {
         QTest::addColumn<bool>("irc");
         QTest::addColumn<QString>("rtcUrl");
@@ -529,7 +839,9 @@ class PlanPanelTest : public QObject {
         config.changeThemeMode(dark ? ThemeModeSetting::dark : ThemeModeSetting::light);
         m_bloc->add(InputParsePressEvent{"20231234", "20240315"});
         fillResults(m_holder.planDicObserverIOS, 2, {"HTTP请求", "启动"});
-        m_holder.planDicObserverIOS.planPatternNameDic["1001"] = "半身3v3";
+        m_holder.planDicObserverIOS.planPatternNameDic["1001"] =
+            "半身3v3\n学科: 数学-第3讲 分数的加减法\n时间: 03/15 19:00-20:00\n主讲：王老师";
+        m_holder.planDicObserverIOS.metadataDic["1001"] = kMetadataReply;
         m_holder.planDicObserverIOS.planDeviceDic["1001"] = {"iPhone 12 (iOS 15.7.9) app版本6.18.0"};
         m_holder.planDicObserverIOS.deviceInfoArr = {"iPhone 12"};
         fillResults(m_holder.planDicObserverAndriod, 1);

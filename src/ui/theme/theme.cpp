@@ -77,6 +77,9 @@ void setColoursOfBothThemes(Theme& t) {
     t.heartFilterSelected = QColor::fromRgba(0x664CAF50);
     t.heartFilterNormal = QColor::fromRgba(0x339E9E9E);
     t.heartStatusLineText = QColor::fromRgba(0xFF4CAF50);
+    t.heartTimelineSuccess = QColor::fromRgba(0xFF4CAF50);
+    t.heartTimelineFailure = QColor::fromRgba(0xFFF44336);
+    t.heartTimelineSilence = QColor::fromRgba(0x59FF9800);
     // Record lists
     t.recordMatchText = QColor::fromRgba(0xFFF44336);
     t.searchArrowColor = QColor::fromRgba(0xFF4CAF50);
@@ -113,6 +116,13 @@ Theme buildLightTheme(const AppConfigState& state) {
     t.heartCardColor = QColor::fromRgba(0xFFFFFFFF);
     t.heartDetailText = QColor::fromRgba(0xFF000000);
     t.heartRowSelected = QColor::fromRgba(0x334CAF50);
+    t.heartTimelineAxis = QColor::fromRgba(0xFFBDBDBD);
+    t.heartTimelineLabel = QColor::fromRgba(0xFF616161);
+
+    // Session cards
+    t.classTimeBarBackground = QColor::fromRgba(0xFFE3E6EA);
+    t.classTimeBarMarkRim = QColor::fromRgba(0x8C000000);
+    t.classTimeBarLabel = QColor::fromRgba(0xFF616161);
 
     // Record lists
     t.recordLineText = QColor::fromRgba(0xFF2F3032);
@@ -155,6 +165,13 @@ Theme buildDarkTheme(const AppConfigState& state) {
     // Black would be unreadable on the dark page: the list text colour.
     t.heartDetailText = QColor::fromRgba(0xFFD6D6D6);
     t.heartRowSelected = QColor::fromRgba(0x4D4CAF50);
+    t.heartTimelineAxis = QColor::fromRgba(0xFF4A4E55);
+    t.heartTimelineLabel = QColor::fromRgba(0xFFA8A8A8);
+
+    // Session cards
+    t.classTimeBarBackground = QColor::fromRgba(0xFF33373D);
+    t.classTimeBarMarkRim = QColor::fromRgba(0xB3FFFFFF);
+    t.classTimeBarLabel = QColor::fromRgba(0xFFA8A8A8);
 
     // Record lists
     t.recordLineText = t.listTextColor;

@@ -75,6 +75,18 @@ struct Theme {
     QColor heartStatusLineText;  // the status lines: 0xFF4CAF50 in both themes
     QColor heartDetailText;      // the detail lines: black, the list text colour when dark
     QColor heartRowSelected;     // behind the selected rows of the list
+    // The timeline strip over the list.
+    QColor heartTimelineSuccess;  // a successful report: 0xFF4CAF50 in both themes
+    QColor heartTimelineFailure;  // a failed report: 0xFFF44336 in both themes
+    QColor heartTimelineSilence;  // the band over a silence: translucent orange in both themes
+    QColor heartTimelineAxis;     // the line the reports sit on
+    QColor heartTimelineLabel;    // the times at its ends, the silence summary
+
+    // Session cards: the bar of the class time (interaction marks carry
+    // their kind's colour).
+    QColor classTimeBarBackground;
+    QColor classTimeBarMarkRim;  // a thin edge that keeps yellow and black marks visible
+    QColor classTimeBarLabel;    // start and end times beside the bar
 
     // Record lists (IRC, folder details, device lines) and their search
     QColor recordLineText;    // 0xFF2F3032 light, the list text colour dark

@@ -1,6 +1,8 @@
 #include "ui/views/heart_list_view_state.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -15,11 +17,6 @@ constexpr std::string_view kSuccessEvent = "DVHttpResponseSuccessfulData";
 constexpr std::string_view kFailureEvent = "DVHttpResponseFailureData";
 constexpr std::string_view kAndroidResponseEvent = "debug_http_response_log_v1";
 constexpr std::string_view kAndroidSuccess = "pmSuccess";
-
-bool isHeartbeat(const LogItemEntity& r, HeartPlatform platform) {
-    if (platform == HeartPlatform::android) return r.eventId == kAndroidResponseEvent;
-    return r.eventId == kSuccessEvent || r.eventId == kFailureEvent;
-}
 
 // Cuts at most `maxBytes` (0: nothing) off the front of a UTF-8 text, never
 // inside a character; tells whether anything was left off.
@@ -75,6 +72,30 @@ HeartPlatform heartPlatformOf(QStringView platform) {
     return HeartPlatform::other;
 }
 
+bool isHeartbeatReport(const LogItemEntity& record, HeartPlatform platform) {
+    switch (platform) {
+        case HeartPlatform::iOS:
+            return record.eventId == kSuccessEvent || record.eventId == kFailureEvent;
+        case HeartPlatform::android:
+            return record.eventId == kAndroidResponseEvent;
+        case HeartPlatform::other:
+            break;
+    }
+    return false;
+}
+
+bool heartReportSucceeded(const LogItemEntity& record, HeartPlatform platform) {
+    switch (platform) {
+        case HeartPlatform::iOS:
+            return record.eventId == kSuccessEvent;
+        case HeartPlatform::android:
+            return record.logtype == kAndroidSuccess;
+        case HeartPlatform::other:
+            break;
+    }
+    return false;
+}
+
 HeartListCell HeartListCell::make(const LogItemEntity& record, HeartPlatform form, std::size_t maxBytes) {
     HeartListCell cell;
     cell.androidForm = form == HeartPlatform::android;
@@ -82,15 +103,16 @@ HeartListCell HeartListCell::make(const LogItemEntity& record, HeartPlatform for
     cell.foreground = record.isForeground ? QStringLiteral("前台") : QStringLiteral("后台");
     switch (form) {
         case HeartPlatform::iOS:
-            cell.status = record.eventId == kSuccessEvent ? QStringLiteral("成功") : QStringLiteral("失败");
-            break;
         case HeartPlatform::android:
-            cell.status = record.logtype == kAndroidSuccess ? QStringLiteral("成功") : QStringLiteral("失败");
-            cell.playback = record.isPlayback ? QStringLiteral("回放") : QStringLiteral("直播");
-            cell.params = HeartListViewState::paramsLineText(record, maxBytes);
+            cell.status =
+                heartReportSucceeded(record, form) ? QStringLiteral("成功") : QStringLiteral("失败");
             break;
         case HeartPlatform::other:
             break;
+    }
+    if (form == HeartPlatform::android) {
+        cell.playback = record.isPlayback ? QStringLiteral("回放") : QStringLiteral("直播");
+        cell.params = HeartListViewState::paramsLineText(record, maxBytes);
     }
     return cell;
 }
@@ -137,13 +159,13 @@ std::optional<HeartSlot> HeartListViewState::slotFor(const LogItemEntity& r, Hea
         return HeartSlot{.kind = HeartSlotKind::heartCell, .form = form, .detailLine = detail};
     };
     if (filter == 0) {
-        if (isHeartbeat(r, platform)) return cell(platform, false);
+        if (isHeartbeatReport(r, platform)) return cell(platform, false);
         return HeartSlot{.kind = HeartSlotKind::statusLine, .form = platform};
     }
     // On Android the filters test every record of the list, lifecycle records
     // included: one has no log type, so a foreground one is listed as failed.
     const bool android = platform == HeartPlatform::android;
-    const bool success = android ? r.logtype == kAndroidSuccess : r.eventId == kSuccessEvent;
+    const bool success = heartReportSucceeded(r, platform);
     const bool failure = android ? !success : r.eventId == kFailureEvent;
     const bool foreground = r.isForeground;
     switch (filter) {
@@ -241,6 +263,253 @@ QString HeartListViewState::oneLine(QString text) {
     for (QChar& c : text)
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
     return text;
+}
+
+// ---- HeartTimelineState ----
+
+namespace {
+
+// The pixel column a position falls on.
+int columnOf(double x) {
+    return static_cast<int>(std::floor(x));
+}
+
+}  // namespace
+
+HeartTimelineState::HeartTimelineState(std::shared_ptr<const LogItemArr> records, HeartPlatform platform)
+    : m_records(records ? std::move(records) : std::make_shared<const LogItemArr>()), m_platform(platform) {
+    const LogItemArr& list = *m_records;
+    m_ticks.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i] || !isHeartbeatReport(*list[i], platform)) continue;
+        const LogItemEntity& r = *list[i];
+        const bool success = heartReportSucceeded(r, platform);
+        m_ticks.push_back({.record = static_cast<int>(i),
+                           .clits = r.clits,
+                           .role = success ? HeartTickRole::success : HeartTickRole::failure,
+                           .filled = r.isForeground});
+        ++(success ? m_success : m_failure);
+        ++(r.isForeground ? m_foreground : m_background);
+    }
+    // The list comes sorted by time; a list that is not still gets a timeline
+    // that runs one way.
+    const auto earlier = [](const HeartTick& a, const HeartTick& b) { return a.clits < b.clits; };
+    if (!std::is_sorted(m_ticks.begin(), m_ticks.end(), earlier))
+        std::stable_sort(m_ticks.begin(), m_ticks.end(), earlier);
+    if (m_ticks.empty()) return;
+
+    const std::int64_t first = m_ticks.front().clits;
+    const std::int64_t span = m_ticks.back().clits - first;
+    for (HeartTick& t : m_ticks)
+        t.x = span > 0 ? static_cast<double>(t.clits - first) / static_cast<double>(span) : 0.5;
+
+    std::vector<std::int64_t> gaps;
+    gaps.reserve(m_ticks.size() - 1);
+    for (std::size_t i = 1; i < m_ticks.size(); ++i) gaps.push_back(m_ticks[i].clits - m_ticks[i - 1].clits);
+    m_interval = medianOf(std::move(gaps));
+    if (!m_interval || *m_interval <= 0) return;
+    const double longest = kSilenceIntervals * *m_interval;
+    for (std::size_t i = 1; i < m_ticks.size(); ++i) {
+        const std::int64_t gap = m_ticks[i].clits - m_ticks[i - 1].clits;
+        if (static_cast<double>(gap) > longest)
+            m_silences.push_back({.before = static_cast<int>(i - 1),
+                                  .start = m_ticks[i - 1].x,
+                                  .end = m_ticks[i].x,
+                                  .length = gap});
+    }
+}
+
+std::optional<double> HeartTimelineState::medianGap(const std::vector<std::int64_t>& sortedTimes) {
+    if (sortedTimes.size() < 2) return std::nullopt;
+    std::vector<std::int64_t> gaps;
+    gaps.reserve(sortedTimes.size() - 1);
+    for (std::size_t i = 1; i < sortedTimes.size(); ++i) gaps.push_back(sortedTimes[i] - sortedTimes[i - 1]);
+    return medianOf(std::move(gaps));
+}
+
+std::optional<double> HeartTimelineState::medianOf(std::vector<std::int64_t> gaps) {
+    if (gaps.empty()) return std::nullopt;
+    const std::size_t mid = gaps.size() / 2;
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(mid), gaps.end());
+    const double upper = static_cast<double>(gaps[mid]);
+    if (gaps.size() % 2 == 1) return upper;
+    // The largest of the lower half is the other middle value.
+    const double lower =
+        static_cast<double>(*std::max_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(mid)));
+    return (lower + upper) / 2;
+}
+
+std::optional<int> HeartTimelineState::tickAt(double x, double left, double width, double tolerance) const {
+    if (m_ticks.empty()) return std::nullopt;
+    // The first tick at or right of x, and the one before it.
+    const auto after = std::partition_point(m_ticks.begin(), m_ticks.end(),
+                                            [&](const HeartTick& t) { return xOf(t.x, left, width) < x; });
+    std::optional<int> nearest;
+    double best = tolerance;
+    auto consider = [&](std::ptrdiff_t i) {
+        if (i < 0 || i >= static_cast<std::ptrdiff_t>(m_ticks.size())) return;
+        const double d = std::abs(xOf(m_ticks[static_cast<std::size_t>(i)].x, left, width) - x);
+        if (d <= best && (!nearest || d < best)) {
+            best = d;
+            nearest = static_cast<int>(i);
+        }
+    };
+    consider(after - m_ticks.begin() - 1);
+    consider(after - m_ticks.begin());
+    if (!nearest) return std::nullopt;
+    // Where several ticks share the nearest one's column, the strip shows a
+    // failure among them, so that is what the pointer is on.
+    if (m_ticks[static_cast<std::size_t>(*nearest)].role == HeartTickRole::failure) return nearest;
+    const int column = columnOf(xOf(m_ticks[static_cast<std::size_t>(*nearest)].x, left, width));
+    auto sameColumn = [&](std::size_t i) { return columnOf(xOf(m_ticks[i].x, left, width)) == column; };
+    std::size_t from = static_cast<std::size_t>(*nearest);
+    while (from > 0 && sameColumn(from - 1)) --from;
+    for (std::size_t i = from; i < m_ticks.size() && sameColumn(i); ++i)
+        if (m_ticks[i].role == HeartTickRole::failure) return static_cast<int>(i);
+    return nearest;
+}
+
+std::optional<int> HeartTimelineState::silenceAt(double x, double left, double width) const {
+    for (std::size_t i = 0; i < m_silences.size(); ++i) {
+        const HeartSilence& s = m_silences[i];
+        if (x >= xOf(s.start, left, width) && x <= xOf(s.end, left, width)) return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+std::vector<HeartTickMark> HeartTimelineState::marks(double left, double width) const {
+    std::vector<HeartTickMark> successes;
+    std::vector<HeartTickMark> failures;
+    for (const HeartTick& t : m_ticks) {
+        std::vector<HeartTickMark>& into = t.role == HeartTickRole::failure ? failures : successes;
+        const int column = columnOf(xOf(t.x, left, width));
+        if (!into.empty() && into.back().column == column) {
+            into.back().filled = into.back().filled && t.filled;
+            continue;
+        }
+        into.push_back({.column = column, .role = t.role, .filled = t.filled});
+    }
+    successes.insert(successes.end(), failures.begin(), failures.end());
+    return successes;
+}
+
+int HeartTimelineState::tickWidth(double width, int widest) const {
+    if (m_ticks.size() < 2 || !m_interval || *m_interval <= 0) return widest;
+    const double span = static_cast<double>(m_ticks.back().clits - m_ticks.front().clits);
+    const double spacing = *m_interval / span * width;
+    return std::clamp(static_cast<int>(std::floor(spacing)) - 1, 1, widest);
+}
+
+std::vector<HeartTickRun> HeartTimelineState::runsOf(const std::vector<HeartTickMark>& marks, int join) {
+    std::vector<HeartTickRun> runs;
+    // The open run of each role and form, as an index into `runs`.
+    std::ptrdiff_t open[2][2] = {{-1, -1}, {-1, -1}};
+    for (const HeartTickMark& m : marks) {
+        const int role = m.role == HeartTickRole::failure ? 1 : 0;
+        std::ptrdiff_t& at = open[role][m.filled ? 1 : 0];
+        if (at >= 0 && m.column - runs[static_cast<std::size_t>(at)].last < join) {
+            runs[static_cast<std::size_t>(at)].last = m.column;
+            continue;
+        }
+        at = static_cast<std::ptrdiff_t>(runs.size());
+        runs.push_back({.first = m.column, .last = m.column, .role = m.role, .filled = m.filled});
+    }
+    return runs;
+}
+
+QString HeartTimelineState::tickText(int tick) const {
+    if (tick < 0 || static_cast<std::size_t>(tick) >= m_ticks.size()) return {};
+    const LogItemEntity& record = *(*m_records)[static_cast<std::size_t>(m_ticks[tick].record)];
+    const HeartListCell cell = HeartListCell::make(record, m_platform);
+    return HeartListViewState::timeText(record) + QLatin1Char(' ') + cell.foreground + QLatin1Char(' ') +
+           cell.status;
+}
+
+QString HeartTimelineState::tickClock(int tick) const {
+    if (tick < 0 || static_cast<std::size_t>(tick) >= m_ticks.size()) return {};
+    const std::int64_t clits = m_ticks[static_cast<std::size_t>(tick)].clits;
+    try {
+        return QString::fromStdString(formatLocalTime(clits, "HH:mm:ss"));
+    } catch (const TimeRangeError&) {
+        return QString::number(clits);
+    }
+}
+
+QString HeartTimelineState::durationText(std::int64_t millis) {
+    const std::int64_t seconds = (std::max<std::int64_t>(millis, 0) + 500) / 1000;
+    const std::int64_t h = seconds / 3600;
+    const std::int64_t m = seconds % 3600 / 60;
+    const std::int64_t s = seconds % 60;
+    auto two = [](std::int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    if (h > 0) return QStringLiteral("%1时%2分%3秒").arg(h).arg(two(m), two(s));
+    if (m > 0) return QStringLiteral("%1分%2秒").arg(m).arg(two(s));
+    return QStringLiteral("%1秒").arg(s);
+}
+
+QString HeartTimelineState::silenceText(int silence) const {
+    if (silence < 0 || static_cast<std::size_t>(silence) >= m_silences.size()) return {};
+    const HeartSilence& s = m_silences[static_cast<std::size_t>(silence)];
+    return QStringLiteral("静默 %1（%2 - %3）")
+        .arg(durationText(s.length), tickClock(s.before), tickClock(s.before + 1));
+}
+
+QString HeartTimelineState::description() const {
+    if (m_ticks.empty()) return QStringLiteral("没有心跳上报");
+    QString text = QStringLiteral("心跳 %1 次：成功 %2，失败 %3；前台 %4，后台 %5；")
+                       .arg(m_ticks.size())
+                       .arg(m_success)
+                       .arg(m_failure)
+                       .arg(m_foreground)
+                       .arg(m_background);
+    if (m_silences.empty()) return text + QStringLiteral("无静默");
+    std::int64_t longest = 0;
+    for (const HeartSilence& s : m_silences) longest = std::max(longest, s.length);
+    return text + QStringLiteral("静默 %1 段，最长 %2").arg(m_silences.size()).arg(durationText(longest));
+}
+
+bool HeartTimelineState::setCurrent(int tick) {
+    if (tick < 0 || static_cast<std::size_t>(tick) >= m_ticks.size()) return false;
+    m_current = tick;
+    return true;
+}
+
+std::optional<int> HeartTimelineState::tickOfRecord(int record) const {
+    for (std::size_t i = 0; i < m_ticks.size(); ++i)
+        if (m_ticks[i].record == record) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+bool HeartTimelineState::step(int delta) {
+    if (m_ticks.empty() || delta == 0) return false;
+    const int last = static_cast<int>(m_ticks.size()) - 1;
+    const int next = m_current < 0 ? (delta > 0 ? 0 : last) : std::clamp(m_current + delta, 0, last);
+    if (next == m_current) return false;
+    m_current = next;
+    return true;
+}
+
+int HeartTimelineState::listedRowFor(const std::vector<HeartSlot>& listed, const LogItemArr& records,
+                                     int record) {
+    if (listed.empty()) return -1;
+    const auto at = std::partition_point(listed.begin(), listed.end(),
+                                         [&](const HeartSlot& s) { return s.record < record; });
+    if (at != listed.end() && at->record == record) return static_cast<int>(at - listed.begin());
+    auto clitsOf = [&](int r) -> std::int64_t {
+        if (r < 0 || static_cast<std::size_t>(r) >= records.size() || !records[static_cast<std::size_t>(r)])
+            return 0;
+        return records[static_cast<std::size_t>(r)]->clits;
+    };
+    const std::int64_t target = clitsOf(record);
+    if (at == listed.begin()) return 0;
+    if (at == listed.end()) return static_cast<int>(listed.size()) - 1;
+    const auto before = at - 1;
+    // Distances as unsigned: clits far apart must not overflow.
+    auto distance = [&](int r) {
+        const std::int64_t c = clitsOf(r);
+        return c > target ? static_cast<std::uint64_t>(c) - static_cast<std::uint64_t>(target)
+                          : static_cast<std::uint64_t>(target) - static_cast<std::uint64_t>(c);
+    };
+    return static_cast<int>((distance(at->record) < distance(before->record) ? at : before) - listed.begin());
 }
 
 }  // namespace pellomar

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,6 +23,12 @@ namespace pellomar {
 // the log type "pmSuccess". Any other platform text lists nothing.
 enum class HeartPlatform { iOS, android, other };
 HeartPlatform heartPlatformOf(QStringView platform);
+
+// Whether a record of the heartbeat list is a heartbeat report on `platform`
+// (the list also holds lifecycle records), and whether a report succeeded.
+// The cards, the filters and the timeline all read a record through these.
+bool isHeartbeatReport(const LogItemEntity& record, HeartPlatform platform);
+bool heartReportSucceeded(const LogItemEntity& record, HeartPlatform platform);
 
 // The texts of one heartbeat card, given a record and the form to draw it in.
 struct HeartListCell {
@@ -119,6 +126,144 @@ class HeartListViewState {
     int m_selected = 0;
     std::vector<HeartSlot> m_slots;
     HeartRowShape m_shape;
+};
+
+enum class HeartTickRole : unsigned char { success, failure };
+
+// One heartbeat report on the timeline.
+struct HeartTick {
+    int record = 0;  // position in the snapshot
+    std::int64_t clits = 0;
+    double x = 0;  // 0 at the first report, 1 at the last
+    HeartTickRole role = HeartTickRole::success;
+    bool filled = true;  // the app was in the foreground
+    bool operator==(const HeartTick&) const = default;
+};
+
+// A gap between two consecutive reports longer than kSilenceIntervals report
+// intervals: the client stopped reporting, the usual cause of a complaint.
+struct HeartSilence {
+    int before = 0;  // the tick before the gap; the one after is before + 1
+    double start = 0;
+    double end = 0;
+    std::int64_t length = 0;  // milliseconds
+    bool operator==(const HeartSilence&) const = default;
+};
+
+// What is painted for the ticks that fall on one pixel column with one role.
+struct HeartTickMark {
+    int column = 0;
+    HeartTickRole role = HeartTickRole::success;
+    bool filled = true;
+    bool operator==(const HeartTickMark&) const = default;
+};
+
+// Marks of one role and form that overlap or touch on the strip, painted as
+// one: a run of reports reads as a bar (an outlined one in the background)
+// instead of a blur of edges, and costs one rectangle.
+struct HeartTickRun {
+    int first = 0;  // the first and last mark's column
+    int last = 0;
+    HeartTickRole role = HeartTickRole::success;
+    bool filled = true;
+    bool operator==(const HeartTickRun&) const = default;
+};
+
+// The timeline strip over the heartbeat list, without widgets: one tick per
+// report (lifecycle records have none) at its time between the first and the
+// last report, its colour role and whether it is filled, the silences, the
+// summary for screen readers, the tick the keyboard is on, and the geometry
+// on a track of a given left edge and width in pixels. The strip shows the
+// whole session whatever filter the list has.
+class HeartTimelineState {
+  public:
+    static constexpr int kSilenceIntervals = 3;
+    // How far from a tick, in pixels, a pointer still hits it.
+    static constexpr double kHitTolerance = 4;
+
+    HeartTimelineState() = default;
+    HeartTimelineState(std::shared_ptr<const LogItemArr> records, HeartPlatform platform);
+
+    const std::vector<HeartTick>& ticks() const { return m_ticks; }
+    const std::vector<HeartSilence>& silences() const { return m_silences; }
+    // The report interval: the median gap between consecutive reports in
+    // milliseconds (with an even number of gaps the mean of the middle two);
+    // nothing with fewer than two reports. With an interval of 0 (reports at
+    // one time) no gap can be told to be a silence.
+    std::optional<double> interval() const { return m_interval; }
+    static std::optional<double> medianGap(const std::vector<std::int64_t>& sortedTimes);
+
+    int successCount() const { return m_success; }
+    int failureCount() const { return m_failure; }
+    int foregroundCount() const { return m_foreground; }
+    int backgroundCount() const { return m_background; }
+
+    // The pixel position of a fraction on a track.
+    static double xOf(double fraction, double left, double width) { return left + fraction * width; }
+    // The tick nearest to `x` within `tolerance` pixels (the earlier one of
+    // two at the same distance), or nothing.
+    std::optional<int> tickAt(double x, double left, double width, double tolerance = kHitTolerance) const;
+    // The silence under `x`, or nothing.
+    std::optional<int> silenceAt(double x, double left, double width) const;
+    // The marks to paint: the ticks merged per pixel column and role, every
+    // success before every failure (painted in that order, a failure stays
+    // visible over a success). A merged mark is hollow when any of its
+    // reports was in the background: like a failure, that is what an
+    // engineer looks for.
+    std::vector<HeartTickMark> marks(double left, double width) const;
+    // How wide a tick is drawn on a track `width` pixels wide: `widest`, or
+    // narrower where reports lie closer (one report interval less a pixel,
+    // at least one pixel), so that a tick does not cover its neighbours and
+    // a failure among hundreds of successes stays a thin red line instead of
+    // a red strip.
+    int tickWidth(double width, int widest) const;
+    // Marks (in the order marks() gives) joined into runs where a mark of
+    // the same role and form follows less than `join` columns after the run's
+    // last one; successes stay before failures.
+    static std::vector<HeartTickRun> runsOf(const std::vector<HeartTickMark>& marks, int join);
+
+    // "2024-03-15 19:00:30 前台 成功": the report's time and status, as its
+    // card reads them.
+    QString tickText(int tick) const;
+    // "静默 5分20秒（19:05:00 - 19:10:20）"
+    QString silenceText(int silence) const;
+    // "心跳 120 次：成功 110，失败 10；前台 100，后台 20；静默 2 段，最长 5分20秒"
+    QString description() const;
+    // "19:00:30": the time of day of a tick, for the strip's ends.
+    QString tickClock(int tick) const;
+    // "5分20秒", "1时02分03秒", "45秒"
+    static QString durationText(std::int64_t millis);
+
+    // The tick the keyboard is on (-1: none yet).
+    int current() const { return m_current; }
+    // Puts the keyboard on `tick`; false (and nothing changes) out of range.
+    bool setCurrent(int tick);
+    // The tick of the record at `record` in the snapshot, or nothing (a
+    // lifecycle record has none).
+    std::optional<int> tickOfRecord(int record) const;
+    // Moves it by `delta` ticks, stopping at the ends; from none, a step
+    // forward goes to the first tick and a step back to the last. Returns
+    // whether it moved.
+    bool step(int delta);
+
+    // The row of `listed` (slots in snapshot order) that shows `record`, or,
+    // when the filter leaves it out, the listed row nearest to it in time
+    // (the earlier one of two as near); -1 when nothing is listed.
+    static int listedRowFor(const std::vector<HeartSlot>& listed, const LogItemArr& records, int record);
+
+  private:
+    static std::optional<double> medianOf(std::vector<std::int64_t> gaps);
+
+    std::shared_ptr<const LogItemArr> m_records;
+    HeartPlatform m_platform = HeartPlatform::other;
+    std::vector<HeartTick> m_ticks;
+    std::vector<HeartSilence> m_silences;
+    std::optional<double> m_interval;
+    int m_success = 0;
+    int m_failure = 0;
+    int m_foreground = 0;
+    int m_background = 0;
+    int m_current = -1;
 };
 
 }  // namespace pellomar

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -11,7 +12,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "logparse/manager/log_interact_manager.h"
 #include "ui/components/theme_divider.h"
@@ -82,6 +85,58 @@ class CardTextLabel : public QLabel {
 
 }  // namespace
 
+// ---- ClassTimeBar ----
+
+int ClassTimeBar::labelWidth() const {
+    if (m_labelWidth < 0) {
+        const QFontMetrics metrics(pixelFont(kLabelPixelSize));
+        m_labelWidth = std::max(metrics.horizontalAdvance(m_state.startText()),
+                                metrics.horizontalAdvance(m_state.endText())) +
+                       8;
+    }
+    return m_labelWidth;
+}
+
+QRectF ClassTimeBar::track() const {
+    // Half a mark of room at each end keeps the first and last marks whole.
+    const double inset = labelWidth() + kMarkWidth / 2.0 + 1;
+    return QRectF(m_rect.left() + inset, m_rect.top() + (m_rect.height() - kTrackHeight) / 2.0,
+                  std::max(0.0, m_rect.width() - 2 * inset), kTrackHeight);
+}
+
+QString ClassTimeBar::toolTipAt(const QPoint& pos) const {
+    if (!m_rect.contains(pos)) return {};
+    const QRectF t = track();
+    return m_state.toolTipAt(pos.x(), t.left(), t.width());
+}
+
+void ClassTimeBar::paint(QPainter& p, const Theme& theme) const {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF t = track();
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme.classTimeBarBackground);
+    p.drawRoundedRect(t.adjusted(-kMarkWidth / 2.0, 0, kMarkWidth / 2.0, 0), kTrackHeight / 2.0,
+                      kTrackHeight / 2.0);
+
+    p.setPen(QPen(theme.classTimeBarMarkRim, 1));
+    const double top = m_rect.top() + (m_rect.height() - kMarkHeight) / 2.0;
+    for (const ClassTimeMark& mark : m_state.marks()) {
+        const double x = std::round(ClassTimeBarState::xOf(mark.fraction, t.left(), t.width()));
+        p.setBrush(QColor::fromRgba(mark.color));
+        p.drawRoundedRect(QRectF(x - kMarkWidth / 2.0, top, kMarkWidth, kMarkHeight), 1.5, 1.5);
+    }
+
+    p.setFont(pixelFont(kLabelPixelSize));
+    p.setPen(theme.classTimeBarLabel);
+    const int label = labelWidth();
+    p.drawText(QRect(m_rect.left(), m_rect.top(), label, m_rect.height()),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_state.startText());
+    p.drawText(QRect(m_rect.right() + 1 - label, m_rect.top(), label, m_rect.height()),
+               Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_state.endText());
+    p.restore();
+}
+
 // ---- PlanListCell ----
 
 PlanListCell::PlanListCell(PlanDicObserver& store, std::string planId, ButtonAction onButton, QWidget* parent)
@@ -107,7 +162,10 @@ PlanListCell::PlanListCell(PlanDicObserver& store, std::string planId, ButtonAct
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
     buttons->setContentsMargins(0, 0, 0, 0);
-    const bool hasMetadata = !store.getCurMetadataArr(m_planId).empty();
+    // The session's interactions, read once for the playback button and the
+    // class-time bar.
+    const std::vector<LogParseIrcEntity> interactions = store.getCurMetadataArr(m_planId);
+    const bool hasMetadata = !interactions.empty();
     for (PlanCellButton which : PlanListCellState::buttons(store, m_planId, hasMetadata)) {
         auto* b = textButton(planCellButtonText(which), this);
         connect(b, &QPushButton::clicked, this, [onButton, which] { onButton(which); });
@@ -115,6 +173,15 @@ PlanListCell::PlanListCell(PlanDicObserver& store, std::string planId, ButtonAct
         m_buttons[which] = b;
     }
     buttons->addStretch(1);
+
+    ClassTimeBarState bar = ClassTimeBarState::forSession(store, m_planId, interactions);
+    if (bar.hasBar()) {
+        // A keyboard or screen-reader user reaches the card, not the bar.
+        setAccessibleDescription(bar.description());
+        m_bar = std::make_unique<ClassTimeBar>(std::move(bar));
+        // Room under the lines, measured with them.
+        m_text->setContentsMargins(0, 0, 0, ClassTimeBar::kGap + ClassTimeBar::kHeight);
+    }
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
@@ -146,6 +213,34 @@ void PlanListCell::tapped() {
     getPlanListDetail(m_store, m_planId);
 }
 
+bool PlanListCell::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && m_bar) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = m_bar->toolTipAt(help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this, m_bar->geometry());
+        }
+        return true;
+    }
+    return QFrame::event(event);
+}
+
+void PlanListCell::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange && m_bar) m_bar->fontChanged();
+    QFrame::changeEvent(event);
+}
+
+void PlanListCell::placeClassTimeBar() {
+    if (!m_bar) return;
+    const QRect text = m_text->geometry();
+    m_bar->setGeometry(
+        QRect(text.left(), text.bottom() + 1 - ClassTimeBar::kHeight, text.width(), ClassTimeBar::kHeight));
+    update();
+}
+
 void PlanListCell::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tapped();
     QFrame::mouseReleaseEvent(event);
@@ -162,6 +257,24 @@ void PlanListCell::keyPressEvent(QKeyEvent* event) {
 }
 
 bool PlanListCell::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_text && m_bar) {
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+                placeClassTimeBar();
+                break;
+            case QEvent::ToolTip: {
+                // The bar lies under the text's rectangle: its tooltips are
+                // the card's.
+                auto* help = static_cast<QHelpEvent*>(event);
+                QHelpEvent mapped(QEvent::ToolTip, m_text->mapTo(this, help->pos()), help->globalPos());
+                this->event(&mapped);
+                return true;
+            }
+            default:
+                break;
+        }
+    }
     // A click on the text counts as a tap on the card, unless it selected
     // something to copy.
     if (watched == m_text && event->type() == QEvent::MouseButtonRelease) {
@@ -175,6 +288,7 @@ void PlanListCell::paintEvent(QPaintEvent*) {
     const Theme& theme = ThemeController::instance().theme();
     QPainter p(this);
     p.fillRect(rect(), theme.listTileColor);
+    if (m_bar) m_bar->paint(p, theme);
     if (hasFocus()) {
         QPen pen(theme.primaryColor, 2);
         p.setPen(pen);

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,13 @@
 
 class QAbstractButton;
 class QLabel;
+class QPainter;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace pellomar {
+
+struct Theme;
 
 // What a session list hands over to its panel: each opens a page over it.
 struct PlanListActions {
@@ -43,7 +47,48 @@ struct PlanListServices {
     std::function<bool(const QUrl&)> openUrl;
 };
 
-// One session's card: its text (selectable), and a column of buttons at the
+// The thin bar of a session's class time at the foot of its card's text,
+// with the session's playback interactions as marks in their kind's colour
+// and the class's start and end times at its ends. It paints what its
+// ClassTimeBarState says (made once, with the card). It is no widget and no
+// layout of its own: the card's text keeps room for it under its lines and
+// the card paints it there, since a widget or a nested layout more per card
+// made every layout pass and the list's style sheet cost a fifth more over
+// hundreds of cards. It takes no focus; the card shows its tooltips and
+// carries its summary in its accessible description. Positions are in the
+// card's coordinates.
+class ClassTimeBar {
+  public:
+    static constexpr int kHeight = 20;
+    static constexpr int kGap = 8;  // between the text and the bar
+    static constexpr int kTrackHeight = 6;
+    static constexpr int kMarkWidth = 4;
+    static constexpr int kMarkHeight = 14;
+    static constexpr int kLabelPixelSize = 12;
+
+    explicit ClassTimeBar(ClassTimeBarState state) : m_state(std::move(state)) {}
+    const ClassTimeBarState& state() const { return m_state; }
+    QRect geometry() const { return m_rect; }
+    void setGeometry(const QRect& rect) { m_rect = rect; }
+    // Where the class time runs: marks sit from left() over width().
+    QRectF track() const;
+    // What hovering at `pos` shows: the marks there, empty elsewhere.
+    QString toolTipAt(const QPoint& pos) const;
+    void paint(QPainter& painter, const Theme& theme) const;
+    // The start and end times are measured again (a new font family).
+    void fontChanged() { m_labelWidth = -1; }
+
+  private:
+    // The room of the start and end times, measured once per font.
+    int labelWidth() const;
+
+    ClassTimeBarState m_state;
+    QRect m_rect;
+    mutable int m_labelWidth = -1;
+};
+
+// One session's card: its text (selectable) with the class-time bar under
+// it when the session has a class time, and a column of buttons at the
 // right edge. A tap on the card outside its buttons groups the session's
 // interactions (getPlanListDetail).
 class PlanListCell : public QFrame {
@@ -55,12 +100,16 @@ class PlanListCell : public QFrame {
 
     const std::string& planId() const { return m_planId; }
     QLabel* textLabel() const { return m_text; }
+    // The class-time bar, or null for a session without a class time.
+    const ClassTimeBar* classTimeBar() const { return m_bar.get(); }
     // The button, or null when the session does not show it.
     QAbstractButton* button(PlanCellButton which) const;
     std::vector<PlanCellButton> shownButtons() const;
     void applyTheme();
 
   protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,10 +117,13 @@ class PlanListCell : public QFrame {
 
   private:
     void tapped();
+    // The bar's place: the foot of the text's rectangle.
+    void placeClassTimeBar();
 
     PlanDicObserver& m_store;
     std::string m_planId;
     QLabel* m_text;
+    std::unique_ptr<ClassTimeBar> m_bar;
     std::map<PlanCellButton, QAbstractButton*> m_buttons;
 };
 

@@ -5,9 +5,13 @@
 // values; the widgets in plan_list_view.h only draw them.
 
 #include <QString>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "logparse/entity/log_parse_irc_entity.h"
 #include "logparse/entity/plan_dic_observer.h"
 
 namespace pellomar {
@@ -78,6 +82,80 @@ struct PlanListCellState {
     // getCurMetadataArr(planId) is not empty.
     static std::vector<PlanCellButton> buttons(const PlanDicObserver& store, const std::string& planId,
                                                bool hasMetadata);
+};
+
+// A session's class time, in milliseconds since the epoch.
+struct ClassTime {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    bool operator==(const ClassTime&) const = default;
+};
+
+// One playback interaction on the class-time bar.
+struct ClassTimeMark {
+    double fraction = 0;      // 0 at the class start, 1 at its end
+    std::int64_t at = 0;      // class start + the interaction's recording position
+    std::uint32_t color = 0;  // LogParseIrcEntity::getInterColor of its kind, 0xAARRGGBB
+    bool beyondEnd = false;   // its position lies past the class end; drawn at the end
+    QString text;             // as the interaction list reads it: "00:12:30 投票  互动id7"
+    bool operator==(const ClassTimeMark&) const = default;
+};
+
+// The thin bar of a session card's class time, without widgets: the class
+// time read from the card's pattern text ("时间: MM/dd HH:mm-HH:mm"), and the
+// session's playback interactions as marks at class start plus their
+// recording position, in their kind's colour. Interactions the interaction
+// list shows no cell for ("未知") and positions that cannot be read are left
+// out. A session without a readable class time has no bar.
+class ClassTimeBarState {
+  public:
+    // How far from a mark, in pixels, a pointer still hits it.
+    static constexpr double kHitTolerance = 4;
+
+    ClassTimeBarState() = default;
+    ClassTimeBarState(std::optional<ClassTime> classTime, const std::vector<LogParseIrcEntity>& interactions);
+    // The bar of a session card: the class time from the session's pattern
+    // text, dated by the session's records; `interactions` are the session's
+    // (getCurMetadataArr).
+    static ClassTimeBarState forSession(const PlanDicObserver& store, const std::string& planId,
+                                        const std::vector<LogParseIrcEntity>& interactions);
+
+    // Reads "时间: MM/dd HH:mm-HH:mm" from a pattern text (a line of it) as
+    // local time. The text has no year: it is the one that puts the class
+    // start nearest to `nearMillis` (a class on 12/31 seen in records of
+    // 01/01 lies in the year before). A class whose end is earlier in the day
+    // than its start ends the next day. Nothing for a text without the line,
+    // with a date or time that does not exist, or with a class that ends when
+    // it starts.
+    static std::optional<ClassTime> parseClassTime(std::string_view patternText, std::int64_t nearMillis);
+    // A recording position "HH:MM:SS" (hours may pass 99) in seconds.
+    static std::optional<std::int64_t> recordingSeconds(std::string_view position);
+    // The earliest time among the first records of the session's folders: a
+    // moment of the class day. Nothing for a session without records.
+    static std::optional<std::int64_t> sessionTime(const PlanDicObserver& store, const std::string& planId);
+
+    bool hasBar() const { return m_classTime.has_value(); }
+    const std::optional<ClassTime>& classTime() const { return m_classTime; }
+    const std::vector<ClassTimeMark>& marks() const { return m_marks; }
+
+    static double xOf(double fraction, double left, double width) { return left + fraction * width; }
+    // The marks within `tolerance` pixels of `x`, in list order.
+    std::vector<int> marksAt(double x, double left, double width, double tolerance = kHitTolerance) const;
+    // The texts of the marks at `x`, one a line ("（课时外）" after one past
+    // the class end); empty where there is none.
+    QString toolTipAt(double x, double left, double width) const;
+
+    // "19:00"; the end "次日 00:30" when the class ends the next day.
+    const QString& startText() const { return m_startText; }
+    const QString& endText() const { return m_endText; }
+    // "课时 03/15 19:00 - 20:30，互动 2 个：00:12:30 投票  互动id7；..."
+    QString description() const;
+
+  private:
+    std::optional<ClassTime> m_classTime;
+    std::vector<ClassTimeMark> m_marks;
+    QString m_startText;
+    QString m_endText;
 };
 
 }  // namespace pellomar
