@@ -15,6 +15,11 @@ cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
 
+# ThreadSanitizer: the build preset builds only the app test targets.
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan
+
 cmake --preset fuzz
 cmake --build --preset fuzz --target fuzz_targets
 # Each target starts from its seed corpus (copied, so the run adds nothing to
