@@ -48,6 +48,30 @@ TEST(Gzip, CorruptTruncatedOrOversizedBodiesAreRefused) {
     EXPECT_NO_THROW(decodeBody(z + std::string(16, '\0')));
 }
 
+// The bound holds to the byte whichever way the text buffer was sized: from
+// the trailer's size, from the body's size, grown while inflating, or rounded
+// up to whole huge pages.
+TEST(Gzip, SizeBoundAcceptsExactlyTheBoundAndRefusesOneByteMore) {
+    const std::string bigLine(1536 * 1024, 'x');
+    const struct Case {
+        const char* name;
+        std::string body;
+        std::size_t textSize;
+    } cases[] = {
+        {"sized by the trailer", gzip(std::string(1000, 'a')), 1000},
+        {"sized by the body (trailing zeros)", gzip("abc\n") + std::string(16, '\0'), 4},
+        {"grown to the bound", gzip(bigLine) + gzip("y"), bigLine.size() + 1},
+        {"rounded to huge pages", gzip(std::string(3 << 20, 'z')), std::size_t{3} << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedText text;
+        EXPECT_NO_THROW(text = decodeBody(std::string_view(c.body), c.textSize));
+        EXPECT_EQ(textOf(text).size(), c.textSize);
+        EXPECT_THROW(decodeBody(std::string_view(c.body), c.textSize - 1), BodyError);
+    }
+}
+
 TEST(Utf8, InvalidTextIsRefusedEvenAfterInflating) {
     EXPECT_THROW(decodeBody("abc\xff"), BodyError);
     EXPECT_THROW(decodeBody("\xe4\xbd"), BodyError);

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -79,13 +78,13 @@ void QtExportPlatform::openFolder(const std::string& path, std::function<void()>
 }
 
 void QtExportPlatform::runInBackground(std::function<void()> work, std::function<void()> done) {
-    QPointer<QtExportPlatform> self(this);
-    QThreadPool::globalInstance()->start([self, work = std::move(work), done = std::move(done)]() mutable {
-        work();
-        if (self)
-            QMetaObject::invokeMethod(
-                self, [done] { done(); }, Qt::QueuedConnection);
-    });
+    // The sender drops `done` when this object is gone by the time the work
+    // ends.
+    QThreadPool::globalInstance()->start(
+        [sender = m_mailbox.sender(), work = std::move(work), done = std::move(done)]() mutable {
+            work();
+            sender.post(std::move(done));
+        });
 }
 
 void QtExportPlatform::download(const std::string& url, const std::string& path, Progress progress,

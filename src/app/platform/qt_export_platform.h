@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include "app/utils/thread_mailbox.h"
 #include "logparse/manager/log_export.h"
 
 namespace pellomar {
@@ -34,6 +35,8 @@ class QtExportPlatform : public QObject, public ExportPlatform {
     QString m_desktopOverride;
     bool m_openFolders;
     QNetworkAccessManager m_network;
+    // Background work reports back through it.
+    ThreadMailbox m_mailbox{this};
 };
 
 }  // namespace pellomar

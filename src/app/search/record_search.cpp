@@ -1,6 +1,5 @@
 #include "app/search/record_search.h"
 
-#include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
 
@@ -39,22 +38,20 @@ void RecordSearch::start(LineSnapshotPtr lines, LineMatcher matcher, Done done) 
     std::weak_ptr<RecordSearch*> self = m_self;
     // One core stays with the window.
     const int threads = std::max(1, QThread::idealThreadCount() - 1);
-    QThreadPool::globalInstance()->start([self, lines = std::move(lines), matcher = std::move(matcher),
-                                          stopFlag, generation, threads, done = std::move(done)]() mutable {
+    QThreadPool::globalInstance()->start([self, sender = m_mailbox.sender(), lines = std::move(lines),
+                                          matcher = std::move(matcher), stopFlag, generation, threads,
+                                          done = std::move(done)]() mutable {
         std::vector<int> matches = findMatchingLines(*lines, matcher, stopFlag.get(), threads);
         if (stopFlag->load()) return;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, generation, matches = std::move(matches), done = std::move(done)]() mutable {
-                auto owner = self.lock();
-                if (!owner || *owner == nullptr) return;
-                RecordSearch* search = *owner;
-                if (search->m_generation != generation) return;
-                search->m_stop.reset();
-                search->setRunning(false);
-                if (done) done(std::move(matches));
-            },
-            Qt::QueuedConnection);
+        sender.post([self, generation, matches = std::move(matches), done = std::move(done)]() mutable {
+            auto owner = self.lock();
+            if (!owner || *owner == nullptr) return;
+            RecordSearch* search = *owner;
+            if (search->m_generation != generation) return;
+            search->m_stop.reset();
+            search->setRunning(false);
+            if (done) done(std::move(matches));
+        });
     });
 }
 

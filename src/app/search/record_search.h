@@ -14,6 +14,7 @@
 
 #include "app/search/line_search.h"
 #include "app/search/line_snapshot.h"
+#include "app/utils/thread_mailbox.h"
 
 namespace pellomar {
 
@@ -48,6 +49,8 @@ class RecordSearch : public QObject {
     void setRunning(bool running);
 
     std::shared_ptr<RecordSearch*> m_self;
+    // Results on their way back from the worker.
+    ThreadMailbox m_mailbox{this};
     std::shared_ptr<std::atomic<bool>> m_stop;
     std::uint64_t m_generation = 0;
     std::size_t m_workerThreshold = kDefaultWorkerThreshold;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -28,6 +29,10 @@ TextBuffer gzipInflate(std::string_view bytes, std::uint64_t maxBytes) {
     }
     if (guess > maxBytes) guess = static_cast<std::size_t>(maxBytes);
     TextBuffer out(guess + 1);
+    // Inflate is given at most one byte beyond the bound: that byte tells a
+    // text of exactly maxBytes from a longer one, however the buffer was
+    // rounded up.
+    const std::uint64_t limit = maxBytes == UINT64_MAX ? maxBytes : maxBytes + 1;
 
     z_stream zs{};
     if (inflateInit2(&zs, 15 + 16) != Z_OK) throw BodyError("gzip: cannot initialise inflate");
@@ -40,6 +45,7 @@ TextBuffer gzipInflate(std::string_view bytes, std::uint64_t maxBytes) {
     std::size_t produced = 0;
     bool memberDone = false;
     while (true) {
+        if (produced > maxBytes) throw BodyError("gzip: text larger than the allowed size");
         if (memberDone) {
             // Further members follow; trailing zero bytes are tolerated.
             std::string_view rest = bytes.substr(inPos);
@@ -49,15 +55,13 @@ TextBuffer gzipInflate(std::string_view bytes, std::uint64_t maxBytes) {
             inflateReset(&zs);
             memberDone = false;
         }
-        if (produced == out.capacity()) {
-            if (produced >= maxBytes) throw BodyError("gzip: text larger than the allowed size");
-            std::size_t next = std::min<std::uint64_t>(maxBytes, produced * 2 + 1024 * 1024);
-            out.reserve(next);
-        }
+        if (produced == out.capacity())
+            out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limit, produced * 2 + 1024 * 1024)));
         std::size_t inAvail = bytes.size() - inPos;
         zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + inPos));
         zs.avail_in = static_cast<uInt>(std::min<std::size_t>(inAvail, 1U << 30));
-        std::size_t room = std::min<std::size_t>(out.capacity() - produced, 1U << 30);
+        std::size_t room = static_cast<std::size_t>(
+            std::min<std::uint64_t>({out.capacity() - produced, limit - produced, 1U << 30}));
         zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
         zs.avail_out = static_cast<uInt>(room);
         uInt inBefore = zs.avail_in;

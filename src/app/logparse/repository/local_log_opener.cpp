@@ -1,6 +1,5 @@
 #include "app/logparse/repository/local_log_opener.h"
 
-#include <QMetaObject>
 #include <algorithm>
 #include <cctype>
 
@@ -59,8 +58,8 @@ void LocalLogOpener::open(std::vector<std::string> paths, std::string formUserId
     const std::uint64_t maxBytes = this->maxBytes;
     m_pool.start([this, generation, pending, maxBytes] {
         pending->read = readLocalLogFiles(pending->paths, maxBytes, pending->formUserId.empty());
-        QMetaObject::invokeMethod(
-            this, [this, generation, pending] { onRead(generation, pending); }, Qt::QueuedConnection);
+        // The read files change threads under the mailbox's lock.
+        m_mailbox.post([this, generation, pending] { onRead(generation, pending); });
     });
 }
 

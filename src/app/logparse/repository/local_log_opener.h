@@ -10,6 +10,7 @@
 
 #include "app/logparse/bloc/user_input_bloc.h"
 #include "app/logparse/repository/local_log_files.h"
+#include "app/utils/thread_mailbox.h"
 #include "app/utils/utils.h"
 
 namespace pellomar {
@@ -66,6 +67,9 @@ class LocalLogOpener : public QObject {
     UserInputBloc& m_bloc;
     UserLogParseRepository& m_repository;
     std::uint64_t m_generation = 0;
+    // Results come back to this object's thread through it; declared before
+    // the pool, which is waited for first.
+    ThreadMailbox m_mailbox;
     QThreadPool m_pool;
 };
 

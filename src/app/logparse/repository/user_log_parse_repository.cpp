@@ -1,7 +1,6 @@
 #include "app/logparse/repository/user_log_parse_repository.h"
 
 #include <QElapsedTimer>
-#include <QMetaObject>
 #include <algorithm>
 #include <exception>
 
@@ -303,14 +302,12 @@ void UserLogParseRepository::startDecode(Request& request, LogPlatform platform,
             outcome->result.reset();
             outcome->error = e.what();
         }
-        // Back to the thread that owns the stores. If this object is gone by
-        // then, Qt drops the call with it.
-        QMetaObject::invokeMethod(
-            this,
-            [this, target, generation, platform, url, outcome] {
-                finishDecode(target, generation, platform, url, outcome);
-            },
-            Qt::QueuedConnection);
+        // Back to the thread that owns the stores; the result changes threads
+        // under the mailbox's lock and is destroyed there. This object waits
+        // for its decodes before the mailbox goes.
+        m_mailbox.post([this, target, generation, platform, url, outcome = std::move(outcome)] {
+            finishDecode(target, generation, platform, url, outcome);
+        });
     });
 }
 

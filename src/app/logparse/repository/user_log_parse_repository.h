@@ -14,6 +14,7 @@
 #include "app/logparse/http/parse_http_manager.h"
 #include "app/logparse/repository/local_log_files.h"
 #include "app/logparse/repository/log_download.h"
+#include "app/utils/thread_mailbox.h"
 #include "app/utils/utils.h"
 #include "logparse/entity/plan_dic_observer.h"
 #include "logparse/manager/log_plan_manager.h"
@@ -124,6 +125,8 @@ class UserLogParseRepository : public QObject {
     std::unordered_map<const LogParsePlanObserver*, Request*> m_requests;
     std::uint64_t m_nextGeneration = 0;
     QThreadPool m_pool;
+    // Decode results on their way from the workers to this object's thread.
+    ThreadMailbox m_mailbox{this};
 };
 
 // The platform's three stores in DV, SL, BK order.
