@@ -5,9 +5,9 @@
 #include "app/settings/recent_requests.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QCompleter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
