@@ -14,6 +14,7 @@
 #include "app/logparse/bloc/user_input_bloc.h"
 #include "app/logparse/repository/user_log_parse_repository.h"
 #include "logparse/manager/register_log_manager.h"
+#include "started_window.h"
 #include "ui/components/copy_toast.h"
 #include "ui/components/platform_choice_dialog.h"
 #include "ui/navigation/desk_navigation_rail.h"
@@ -36,43 +37,24 @@ bool finished(LogParsePlanObserver& holder) {
     return true;
 }
 
-// The real window with a real request flow whose service nobody answers;
-// the start-up finishes when the test says so.
-struct Window {
-    LogParsePlanObserver holder;
-    UserLogParseRepository repository{LogFetchOptions{.serviceUrl = QStringLiteral("http://127.0.0.1:9")}};
-    UserInputBloc bloc{holder, repository};
-    AppConfigBloc configBloc;
-    std::function<void()> finishStart;
-    AppStartBloc startBloc{AppStartRepository([] { return true; }),
-                           {},
-                           [this](std::int64_t, std::function<void()> f) { finishStart = std::move(f); }};
-    std::unique_ptr<Quorvane> root;
-    int fileDialogs = 0;
-    QStringList nextChosenFiles;
-
-    explicit Window(Quorvane::Options options = {}) {
-        ThemeController::instance().attach(configBloc);
-        options.chooseLogFiles = [this](std::function<void(const QStringList&)> chosen) {
-            ++fileDialogs;
-            chosen(nextChosenFiles);
+// Answers the window's file dialog with the files the test sets.
+struct FileChooser {
+    int asked = 0;
+    QStringList next;
+    Quorvane::Options options(Quorvane::Options o = {}) {
+        o.chooseLogFiles = [this](std::function<void(const QStringList&)> chosen) {
+            ++asked;
+            chosen(next);
         };
-        root = std::make_unique<Quorvane>(configBloc, startBloc, bloc, std::move(options));
-        root->resize(WindowsAdapter::kMinimumSize);
-        root->show();
+        return o;
     }
-    ~Window() {
-        root.reset();
-        ThemeController::instance().detach();
-    }
-    bool start() {
-        if (!QTest::qWaitForWindowExposed(root.get())) return false;
-        root->start();
-        if (!finishStart) return false;
-        finishStart();
-        return root->router().location() == QStringLiteral("/log_parse_dv");
-    }
-    UserInputView* form() const { return root->frame()->rail()->userInputView(); }
+};
+
+// The real window with a real request flow whose service nobody answers.
+struct Window : test::StartedWindow<> {
+    explicit Window(Quorvane::Options options = {})
+        : test::StartedWindow<>(std::move(options), false,
+                                LogFetchOptions{.serviceUrl = QStringLiteral("http://127.0.0.1:9")}) {}
     PlanDicObserver& iosDv() { return holder.planDicObserverIOS; }
     PlanDicObserver& androidDv() { return holder.planDicObserverAndriod; }
 };
@@ -113,14 +95,15 @@ class LocalLogWindowTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(finished(w.holder) && w.repository.generation(w.holder) > 0, kTimeoutMs);
         QCOMPARE(w.iosDv().tipStatus, TipStatus::results);
         QCOMPARE(w.androidDv().tipString, std::string(kNoLogMessage));
-        QVERIFY(std::holds_alternative<LogParseSuccessState>(w.bloc.state()));
+        QVERIFY(std::holds_alternative<LogParseSuccessState>(w.userInputBloc.state()));
         // The form shows whose log it is, and which day.
         QCOMPARE(w.form()->userIdField()->text(), QStringLiteral("20231234"));
         QCOMPARE(w.form()->dateField()->text(), QStringLiteral("20240315"));
     }
 
     void ctrlOAndTheRailIconAskForFiles() {
-        Window w;
+        FileChooser chooser;
+        Window w(chooser.options());
         QVERIFY(w.start());
         auto* icon = w.root->frame()->rail()->openLocalLogsIcon();
         QCOMPARE(icon->accessibleName(), QStringLiteral("打开本地日志"));
@@ -129,13 +112,13 @@ class LocalLogWindowTest : public QObject {
 
         // Cancelled dialog: nothing happens.
         QTest::keyClick(w.root.get(), Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(w.fileDialogs, 1);
+        QCOMPARE(chooser.asked, 1);
         QCOMPARE(w.repository.generation(w.holder), std::uint64_t{0});
 
-        w.nextChosenFiles = {sample("dataandroid_20231234_20240315_android.txt.gz")};
+        chooser.next = {sample("dataandroid_20231234_20240315_android.txt.gz")};
         icon->setFocus(Qt::TabFocusReason);
         QTest::keyClick(icon, Qt::Key_Space);
-        QCOMPARE(w.fileDialogs, 2);
+        QCOMPARE(chooser.asked, 2);
         QTRY_VERIFY_WITH_TIMEOUT(finished(w.holder) && w.repository.generation(w.holder) > 0, kTimeoutMs);
         QCOMPARE(w.androidDv().tipStatus, TipStatus::results);
         QCOMPARE(w.iosDv().tipString, std::string(kNoLogMessage));
@@ -180,7 +163,7 @@ class LocalLogWindowTest : public QObject {
         QVERIFY(w.root->notice()->isVisible());
         QVERIFY(w.root->notice()->text().contains(QStringLiteral("dataios_u1_20240315_ios.txt")));
         QCOMPARE(w.repository.generation(w.holder), std::uint64_t{0});
-        QVERIFY(std::holds_alternative<LogParseInitState>(w.bloc.state()));
+        QVERIFY(std::holds_alternative<LogParseInitState>(w.userInputBloc.state()));
         QCOMPARE(w.form()->userIdField()->text(), QStringLiteral("typed"));
         QCOMPARE(w.iosDv().tipStatus, TipStatus::prompt);
     }

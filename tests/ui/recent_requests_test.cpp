@@ -17,6 +17,7 @@
 #include "app/logparse/bloc/user_input_bloc.h"
 #include "app/logparse/repository/user_log_parse_repository.h"
 #include "app/settings/app_config.h"
+#include "started_window.h"
 #include "ui/navigation/desk_navigation_rail.h"
 #include "ui/navigation/quorvane.h"
 #include "ui/navigation/user_input_view.h"
@@ -30,41 +31,14 @@ namespace {
 // Records the requests instead of sending them.
 class RecordingRepository : public UserLogParseRepository {
   public:
+    using UserLogParseRepository::UserLogParseRepository;
     std::vector<std::pair<std::string, std::string>> requests;
     void getLogData(LogParsePlanObserver&, const std::string& userId, const std::string& date) override {
         requests.emplace_back(userId, date);
     }
 };
 
-struct Window {
-    LogParsePlanObserver holder;
-    RecordingRepository repository;
-    UserInputBloc bloc{holder, repository};
-    AppConfigBloc configBloc;
-    std::function<void()> finishStart;
-    AppStartBloc startBloc{AppStartRepository([] { return true; }),
-                           {},
-                           [this](std::int64_t, std::function<void()> f) { finishStart = std::move(f); }};
-    std::unique_ptr<Quorvane> root;
-
-    Window() {
-        ThemeController::instance().attach(configBloc);
-        root = std::make_unique<Quorvane>(configBloc, startBloc, bloc);
-        root->resize(WindowsAdapter::kMinimumSize);
-        root->show();
-    }
-    ~Window() {
-        root.reset();
-        ThemeController::instance().detach();
-    }
-    bool start() {
-        if (!QTest::qWaitForWindowExposed(root.get())) return false;
-        root->start();
-        if (!finishStart) return false;
-        finishStart();
-        return root->frame() != nullptr;
-    }
-    UserInputView* form() const { return root->frame()->rail()->userInputView(); }
+struct Window : test::StartedWindow<RecordingRepository> {
     void press(const QString& user, const QString& date) {
         form()->setUserId(user);
         form()->setDate(date);

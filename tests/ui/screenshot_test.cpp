@@ -20,6 +20,7 @@
 #include "app/logparse/repository/user_log_parse_repository.h"
 #include "logparse/manager/log_plan_manager.h"
 #include "logparse/manager/register_log_manager.h"
+#include "started_window.h"
 #include "ui/components/desk_content_search_bar.h"
 #include "ui/components/page_transitions.h"
 #include "ui/navigation/quorvane.h"
@@ -41,6 +42,7 @@ namespace {
 // Requests go nowhere: the test fills the stores itself.
 class IdleRepository : public UserLogParseRepository {
   public:
+    using UserLogParseRepository::UserLogParseRepository;
     void getLogData(LogParsePlanObserver&, const std::string&, const std::string&) override {}
 };
 
@@ -62,37 +64,9 @@ int colourCount(const QImage& image) {
 
 // The real window in a theme, started up to the first client-app panel, with
 // the sample user (and day) typed in. Requests go nowhere.
-struct StartedWindow {
-    LogParsePlanObserver holder;
-    IdleRepository repository;
-    UserInputBloc userInputBloc{holder, repository};
-    AppConfigBloc configBloc;
-    std::function<void()> finish;
-    AppStartBloc startBloc{AppStartRepository([] { return true; }),
-                           {},
-                           [this](std::int64_t, std::function<void()> f) { finish = std::move(f); }};
-    std::unique_ptr<Quorvane> root;
-
-    StartedWindow(bool dark, Quorvane::Options options) {
-        loadApplicationFonts();
-        ThemeController::instance().attach(configBloc);
-        configBloc.changeThemeMode(dark ? ThemeModeSetting::dark : ThemeModeSetting::light);
-        root = std::make_unique<Quorvane>(configBloc, startBloc, userInputBloc, std::move(options));
-        root->resize(WindowsAdapter::kMinimumSize);
-        root->show();
-    }
-    ~StartedWindow() {
-        root.reset();
-        ThemeController::instance().detach();
-    }
-    // Shows the splash and lets it finish; true once the panel route is on.
-    bool start() {
-        if (!QTest::qWaitForWindowExposed(root.get())) return false;
-        root->start();
-        if (!finish) return false;
-        finish();
-        return root->router().location() == QStringLiteral("/log_parse_dv");
-    }
+struct StartedWindow : test::StartedWindow<IdleRepository> {
+    StartedWindow(bool dark, Quorvane::Options options)
+        : test::StartedWindow<IdleRepository>(std::move(options), dark) {}
 };
 
 }  // namespace

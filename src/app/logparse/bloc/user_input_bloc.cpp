@@ -10,31 +10,26 @@ UserInputBloc::UserInputBloc(LogParsePlanObserver& observer, UserLogParseReposit
     : logParsePlanObserver(observer), m_repository(repository) {}
 
 void UserInputBloc::add(const UserInputEvent& event) {
-    if (const auto* press = std::get_if<InputParsePressEvent>(&event)) {
-        try {
-            // Returns once the list request is on its way; everything after
-            // that is reported through the stores.
+    if (const auto* refused = std::get_if<InputParseErrorEvent>(&event)) {
+        emitState(LogParseErrorState{refused->message});
+        return;
+    }
+    try {
+        // Returns once the request is on its way (the list request sent, or
+        // the files handed to the worker); everything after that is reported
+        // through the stores.
+        if (const auto* press = std::get_if<InputParsePressEvent>(&event)) {
             m_repository.getLogData(logParsePlanObserver, press->userId, press->date);
-        } catch (const std::exception& e) {
-            emitState(LogParseErrorState{e.what()});
-            return;
+        } else {
+            const auto& open = std::get<LocalLogOpenEvent>(event);
+            m_repository.openLocalLogs(logParsePlanObserver, open.userId, open.files);
         }
-        emitState(LogParseSuccessState{&logParsePlanObserver});
-        if (onRequestStarted) onRequestStarted(event);
+    } catch (const std::exception& e) {
+        emitState(LogParseErrorState{e.what()});
         return;
     }
-    if (const auto* open = std::get_if<LocalLogOpenEvent>(&event)) {
-        try {
-            m_repository.openLocalLogs(logParsePlanObserver, open->userId, open->files);
-        } catch (const std::exception& e) {
-            emitState(LogParseErrorState{e.what()});
-            return;
-        }
-        emitState(LogParseSuccessState{&logParsePlanObserver});
-        if (onRequestStarted) onRequestStarted(event);
-        return;
-    }
-    emitState(LogParseErrorState{std::get<InputParseErrorEvent>(event).message});
+    emitState(LogParseSuccessState{&logParsePlanObserver});
+    if (onRequestStarted) onRequestStarted(event);
 }
 
 void UserInputBloc::emitState(UserInputState next) {
