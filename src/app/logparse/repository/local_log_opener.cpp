@@ -30,16 +30,26 @@ std::optional<LogPlatform> platformFromFileName(const std::string& path) {
 }
 
 LocalLogOpener::LocalLogOpener(UserInputBloc& bloc, UserLogParseRepository& repository, QObject* parent)
-    : QObject(parent), m_bloc(bloc), m_repository(repository) {
-    m_pool.setMaxThreadCount(1);
-}
+    : QObject(parent), m_bloc(bloc), m_repository(repository) {}
 
 LocalLogOpener::~LocalLogOpener() {
-    m_pool.waitForDone();
+    waitForReads();
 }
 
 void LocalLogOpener::waitForReads() {
-    m_pool.waitForDone();
+    for (Reader& r : m_readers) r.thread.join();
+    m_readers.clear();
+}
+
+void LocalLogOpener::joinFinishedReaders() {
+    for (auto it = m_readers.begin(); it != m_readers.end();) {
+        if (!it->done->load()) {
+            ++it;
+            continue;
+        }
+        it->thread.join();
+        it = m_readers.erase(it);
+    }
 }
 
 bool LocalLogOpener::isCurrent(std::uint64_t generation, const Pending& pending) const {
@@ -56,11 +66,16 @@ void LocalLogOpener::open(std::vector<std::string> paths, std::string formUserId
     pending->requestGeneration = m_repository.generation(m_bloc.logParsePlanObserver);
     if (onReadingStarted) onReadingStarted(pending->paths);
     const std::uint64_t maxBytes = this->maxBytes;
-    m_pool.start([this, generation, pending, maxBytes] {
+    joinFinishedReaders();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    const ThreadMailbox::Sender mailbox = m_mailbox.sender();
+    std::thread thread([this, generation, pending, maxBytes, done, mailbox] {
         pending->read = readLocalLogFiles(pending->paths, maxBytes, pending->formUserId.empty());
         // The read files change threads under the mailbox's lock.
-        m_mailbox.post([this, generation, pending] { onRead(generation, pending); });
+        mailbox.post([this, generation, pending] { onRead(generation, pending); });
+        done->store(true);
     });
+    m_readers.push_back(Reader{std::move(thread), std::move(done)});
 }
 
 void LocalLogOpener::refuse(const LocalLogRefusal& refusal) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QObject>
-#include <QThreadPool>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <list>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/logparse/bloc/user_input_bloc.h"
@@ -67,10 +70,16 @@ class LocalLogOpener : public QObject {
     UserInputBloc& m_bloc;
     UserLogParseRepository& m_repository;
     std::uint64_t m_generation = 0;
-    // Results come back to this object's thread through it; declared before
-    // the pool, which is waited for first.
+    // Results come back to this object's thread through it.
     ThreadMailbox m_mailbox;
-    QThreadPool m_pool;
+    // One thread per read (opening files is rare). A thread of its own, not
+    // a pool's: its start hands the job over in a way the race checker sees.
+    struct Reader {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::list<Reader> m_readers;
+    void joinFinishedReaders();
 };
 
 // "ios" or "android" in a file's name (letter case ignored), when only one of
