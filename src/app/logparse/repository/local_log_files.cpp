@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/utils/utils.h"
 #include "utils/body_decode.h"
 
 namespace pellomar {
@@ -38,9 +39,8 @@ LocalLogRead readLocalLogFiles(const std::vector<std::string>& paths, std::uint6
         }
         file.fileBytes = raw.size();
         try {
-            const bool gzipped = isGzipped(raw.view());
-            if (!gzipped && raw.size() > maxBytes) throw BodyError("larger than the allowed size");
-            file.text = decodeBody(std::move(raw), maxBytes);
+            // Exactly what a downloaded body goes through.
+            file.text = Utils::gzipDecode(std::move(raw), maxBytes);
         } catch (const BodyError& e) {
             read.refusal =
                 LocalLogRefusal{path, std::string("不是可读的 gzip 或 UTF-8 文本（") + e.what() + "）"};
