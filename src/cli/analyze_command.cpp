@@ -13,7 +13,8 @@ namespace pellomar::cli {
 namespace {
 
 const char* kAnalyzeHelp =
-    "usage: pellomar-cli analyze --platform android|ios|auto --user USER_ID [--config-dir DIR] [FILE]\n"
+    "usage: pellomar-cli analyze --platform android|ios|auto --user USER_ID [--config-dir DIR]\n"
+    "                            [--threads N] [FILE]\n"
     "\n"
     "Decodes like 'decode', then runs for each app what the session list runs: the heartbeat count of\n"
     "every session, then per session the heartbeat list, the playback timeline and the interaction\n"
@@ -109,7 +110,7 @@ void writeApp(JsonOut& out, PlanDicObserver& store, std::string_view platformTit
 }  // namespace
 
 int runAnalyze(const std::vector<std::string>& argv) {
-    Args args(argv, {"platform", "user", "config-dir"}, {});
+    Args args(argv, {"platform", "user", "config-dir", "threads"}, {});
     if (args.help()) {
         std::fputs(kAnalyzeHelp, stdout);
         return 0;
@@ -118,7 +119,7 @@ int runAnalyze(const std::vector<std::string>& argv) {
     loadConfiguration(input.configDir);
     SharedText text = readInput(input);
     static LogParsePlanObserver holder;
-    decodeIntoStores(holder, input.platform, input.userId, text);
+    decodeIntoStores(holder, input.platform, input.userId, text, input.threads);
 
     JsonOut out(stdout);
     const char* keys[3] = {"dv", "sl", "bk"};

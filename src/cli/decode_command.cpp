@@ -1,7 +1,10 @@
 #include "decode_command.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "cli_args.h"
 #include "commands.h"
@@ -9,14 +12,15 @@
 #include "logparse/manager/register_log_manager.h"
 #include "store_json.h"
 #include "utils/body_decode.h"
+#include "utils/work_pool.h"
 
 namespace pellomar::cli {
 
 namespace {
 
 const char* kDecodeHelp =
-    "usage: pellomar-cli decode --platform android|ios|auto --user USER_ID [--config-dir DIR] [--summary] "
-    "[FILE]\n"
+    "usage: pellomar-cli decode --platform android|ios|auto --user USER_ID [--config-dir DIR] [--summary]\n"
+    "                           [--threads N] [FILE]\n"
     "\n"
     "Decodes one platform's log text (FILE, or standard input when absent or \"-\") for the\n"
     "three client apps and prints their result stores as JSON: {\"dv\": ..., \"sl\": ..., \"bk\": ...}.\n"
@@ -26,6 +30,7 @@ const char* kDecodeHelp =
     "  --user USER_ID          the requested user\n"
     "  --config-dir DIR        folder with the five label-configuration files (default: shipped copy)\n"
     "  --summary               per app only tipStatus, sessions, records and devices\n"
+    "  --threads N             decode on N threads (default: one per core); the result is the same\n"
     "\n"
     "Local times use the TZ time zone. Debug lines go to stderr when PELLOMAR_DEBUG=1.\n"
     "Exit codes: 0 success (also when nothing matched), 2 bad usage or unreadable input.\n";
@@ -42,12 +47,19 @@ SharedText readBody(const std::string& file) {
 }
 
 void decodeIntoStores(LogParsePlanObserver& holder, LogPlatform platform, const std::string& userId,
-                      const SharedText& text) {
+                      const SharedText& text, unsigned threads) {
     auto stores = holder.storesOf(platform);
     for (auto* s : stores) s->resetObserverInfo();
     for (auto* s : stores) s->showObserverLoading();
     for (auto* s : stores) s->userId = userId;
-    decodePlatformInto(platform, text, userId, *stores[0], *stores[1], *stores[2]);
+    DecodeSplit split;
+    std::optional<WorkPool> pool;
+    if (threads != 0) {
+        pool.emplace(threads - 1);
+        split.threads = threads;
+        split.pool = &*pool;
+    }
+    decodePlatformInto(platform, text, userId, *stores[0], *stores[1], *stores[2], split);
 }
 
 DecodeInput decodeInput(const Args& args) {
@@ -64,6 +76,14 @@ DecodeInput decodeInput(const Args& args) {
     }
     input.userId = args.required("user");
     input.configDir = args.value("config-dir").value_or("");
+    if (auto threads = args.value("threads")) {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long n = std::strtoul(threads->c_str(), &end, 10);
+        if (threads->empty() || *end != '\0' || errno != 0 || n == 0 || n > 256 || (*threads)[0] == '-')
+            throw UsageError("--threads must be a whole number from 1 to 256");
+        input.threads = static_cast<unsigned>(n);
+    }
     if (args.positional().size() > 1) throw UsageError("at most one FILE");
     if (!args.positional().empty()) input.file = args.positional().front();
     return input;
@@ -95,7 +115,7 @@ SharedText readInput(DecodeInput& input) {
 }
 
 int runDecode(const std::vector<std::string>& argv) {
-    Args args(argv, {"platform", "user", "config-dir"}, {"summary"});
+    Args args(argv, {"platform", "user", "config-dir", "threads"}, {"summary"});
     if (args.help()) {
         std::fputs(kDecodeHelp, stdout);
         return 0;
@@ -105,7 +125,7 @@ int runDecode(const std::vector<std::string>& argv) {
     SharedText text = readInput(input);
 
     static LogParsePlanObserver holder;  // lives to the end of the process, as in the window
-    decodeIntoStores(holder, input.platform, input.userId, text);
+    decodeIntoStores(holder, input.platform, input.userId, text, input.threads);
 
     JsonOut out(stdout);
     std::string& o = out.buf();

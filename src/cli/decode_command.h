@@ -16,10 +16,11 @@ struct DecodeInput {
     bool autoPlatform = false;
     std::string userId;
     std::string configDir;
-    std::string file;  // "" or "-": standard input
+    std::string file;      // "" or "-": standard input
+    unsigned threads = 0;  // --threads: 0 uses every core
 };
 
-// --platform, --user, --config-dir and FILE, checked.
+// --platform, --user, --config-dir, --threads and FILE, checked.
 DecodeInput decodeInput(const class Args& args);
 
 // readBody with input errors turned into bad usage (exit code 2). With
@@ -35,8 +36,9 @@ void loadConfiguration(const std::string& configDir);
 SharedText readBody(const std::string& file);
 
 // Puts the platform's three stores through what the request flow does before
-// and during a decode: reset, loading, the user ID, then the one-pass decode.
+// and during a decode: reset, loading, the user ID, then the decode on
+// `threads` threads (0: every core).
 void decodeIntoStores(LogParsePlanObserver& holder, LogPlatform platform, const std::string& userId,
-                      const SharedText& text);
+                      const SharedText& text, unsigned threads = 0);
 
 }  // namespace pellomar::cli

@@ -11,7 +11,7 @@ namespace {
 
 const char* kExportHelp =
     "usage: pellomar-cli export --platform android|ios|auto --user USER_ID --app dv|sl|bk --out DIR\n"
-    "                           [--config-dir DIR] [FILE]\n"
+    "                           [--config-dir DIR] [--threads N] [FILE]\n"
     "\n"
     "Decodes like 'decode', then writes the whole-log export of one app's store into DIR (in place\n"
     "of the desktop): DIR/USER_ID/<session>/<folder> and DIR/USER_ID/全量日志. Names taken from the\n"
@@ -21,7 +21,7 @@ const char* kExportHelp =
 }  // namespace
 
 int runExport(const std::vector<std::string>& argv) {
-    Args args(argv, {"platform", "user", "config-dir", "app", "out"}, {});
+    Args args(argv, {"platform", "user", "config-dir", "app", "out", "threads"}, {});
     if (args.help()) {
         std::fputs(kExportHelp, stdout);
         return 0;
@@ -33,7 +33,7 @@ int runExport(const std::vector<std::string>& argv) {
     loadConfiguration(input.configDir);
     SharedText text = readInput(input);
     static LogParsePlanObserver holder;
-    decodeIntoStores(holder, input.platform, input.userId, text);
+    decodeIntoStores(holder, input.platform, input.userId, text, input.threads);
     auto stores = holder.storesOf(input.platform);
     PlanDicObserver& store = *stores[app == "dv" ? 0 : app == "sl" ? 1 : 2];
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "utils/json_text.h"
 
@@ -31,7 +32,17 @@ DebugSink& sink() {
     return s;
 }
 
+thread_local std::vector<std::string>* t_held = nullptr;
+
 }  // namespace
+
+HeldDebugLines::HeldDebugLines() {
+    t_held = &lines;
+}
+
+HeldDebugLines::~HeldDebugLines() {
+    t_held = nullptr;
+}
 
 bool debugEnabled() {
     return flag().load(std::memory_order_relaxed);
@@ -48,6 +59,10 @@ void setDebugSink(DebugSink s) {
 
 void debugLog(std::string_view line) {
     if (!debugEnabled()) return;
+    if (t_held != nullptr) {
+        t_held->emplace_back(line);
+        return;
+    }
     std::lock_guard lock(sinkMutex());
     if (sink()) {
         sink()(line);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellomar {
 
@@ -21,6 +22,18 @@ void debugLog(std::string_view line);
 
 // Joins the pieces only when debug output is on.
 void debugLog(std::initializer_list<std::string_view> pieces);
+
+// While alive, the debug lines of the thread that made it are kept in `lines`
+// instead of being written (a decode on several threads writes each part's
+// lines afterwards, in log order). Not nested.
+class HeldDebugLines {
+  public:
+    HeldDebugLines();
+    ~HeldDebugLines();
+    HeldDebugLines(const HeldDebugLines&) = delete;
+    HeldDebugLines& operator=(const HeldDebugLines&) = delete;
+    std::vector<std::string> lines;
+};
 
 // Milliseconds as the debug lines show them: always with a fractional part.
 std::string millisText(double ms);

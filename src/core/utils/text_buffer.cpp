@@ -155,4 +155,14 @@ void Arena::newBlock(std::size_t atLeast) {
     ++m_blockCount;
 }
 
+void Arena::release() {
+    m_blocks.reset();
+    m_blockCount = 0;
+    m_blockCapacity = 0;
+    m_cur = nullptr;
+    m_end = nullptr;
+    m_nextSize = 256 * 1024;
+    m_reserved = 0;
+}
+
 }  // namespace pellomar

@@ -79,6 +79,8 @@ class Arena {
     char* allocateChars(std::size_t n) { return static_cast<char*>(allocate(n, 1)); }
     std::string_view copy(std::string_view text);
     std::size_t bytesReserved() const { return m_reserved; }
+    // Gives all memory back; nothing allocated before may be used afterwards.
+    void release();
 
   private:
     void newBlock(std::size_t atLeast);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <unordered_map>
 
 #include "logparse/manager/category_parsers.h"
@@ -11,6 +12,7 @@
 #include "logparse/manager/register_log_manager.h"
 #include "utils/debug_log.h"
 #include "utils/time_text.h"
+#include "utils/work_pool.h"
 
 namespace pellomar {
 
@@ -47,7 +49,13 @@ struct AppState {
     ClientApp app = ClientApp::DV;
     const LogParseConfigInfo* config = nullptr;
     AppDecodeResult* out = nullptr;
-    std::string matchedUserId;
+    // Whether the requested user has been seen: entries without a user are
+    // taken only from then on.
+    bool matched = false;
+    // What the joining of separately decoded parts needs to know.
+    bool sawRequested = false;          // an entry of the requested user
+    bool emptyBeforeRequested = false;  // an entry without a user before the first such entry
+    std::string firstDeviceLine;        // device text of the first device line (without its time)
     std::string lastDeviceLine;
     // The last session and folder used: most records follow their neighbour.
     std::string lastSession;
@@ -57,25 +65,42 @@ struct AppState {
 
     // The user filter; true when the entry is to be taken.
     bool acceptsUser(std::string_view entryUser, std::string_view requested) {
-        if (matchedUserId.empty()) {
-            if (entryUser != requested) return false;
-            matchedUserId = std::string(entryUser);
+        if (entryUser == requested) {
+            matched = true;
+            sawRequested = true;
+            return true;
         }
-        return entryUser == matchedUserId || entryUser.empty();
+        if (!entryUser.empty()) return false;
+        if (!sawRequested) emptyBeforeRequested = true;
+        return matched;
     }
+};
+
+// The outcome of decoding one part of a text: the apps' results, and what the
+// joining of parts needs.
+struct PartResult {
+    std::array<AppDecodeResult, 3> apps;
+    std::array<AppState, 3> states;
+    std::size_t count = 0;  // Android entries
+    std::vector<std::string> debugLines;
 };
 
 class PassContext {
   public:
-    PassContext(LogPlatform platform, PlatformDecodeResult& result, std::string_view userId,
-                AppSelection selection)
-        : m_result(result), m_userId(userId), m_ctx(*result.storage) {
+    // Decodes into `part`, with each app's user filter starting as `matched`
+    // says; the records are kept in `memory` and hold on to `storage`.
+    PassContext(LogPlatform platform, PartResult& part, const std::shared_ptr<DecodeStorage>& storage,
+                DecodeMemory& memory, std::string_view userId, AppSelection selection,
+                const std::array<bool, 3>& matched)
+        : m_part(part), m_storage(storage), m_userId(userId), m_ctx(memory) {
         for (ClientApp app : kClientApps) {
             auto i = static_cast<std::size_t>(app);
-            m_states[i].app = app;
-            m_states[i].config = &RegisterLogManager::registerManager().configFor(app, platform);
-            m_states[i].out = &result.apps[i];
-            result.apps[i].enabled = selection.has(app);
+            AppState& st = part.states[i];
+            st.app = app;
+            st.config = &RegisterLogManager::registerManager().configFor(app, platform);
+            st.out = &part.apps[i];
+            st.matched = matched[i];
+            part.apps[i].enabled = selection.has(app);
         }
     }
 
@@ -85,7 +110,7 @@ class PassContext {
   private:
     AppState* stateFor(ClientApp app) {
         auto i = static_cast<std::size_t>(app);
-        return m_result.apps[i].enabled ? &m_states[i] : nullptr;
+        return m_part.apps[i].enabled ? &m_part.states[i] : nullptr;
     }
 
     void dropLines(ClientApp app, std::string_view part, std::string_view why) {
@@ -117,10 +142,10 @@ class PassContext {
     void file(AppState& st, LogItemEntity& item, std::string_view sessionId, std::string_view folder);
     std::string_view folderView(const std::string* configured);
 
-    PlatformDecodeResult& m_result;
+    PartResult& m_part;
+    const std::shared_ptr<DecodeStorage>& m_storage;
     std::string_view m_userId;
     RecordContext m_ctx;
-    std::array<AppState, 3> m_states;
     fastjson::Document m_doc;
     std::string m_repaired;
     // Scratch texts reused for every entry.
@@ -159,6 +184,7 @@ void PassContext::addDeviceLine(AppState& st, std::int64_t clits, std::string_vi
     m_deviceLine += "  用户ID:";
     m_deviceLine += userid;
     if (m_deviceLine == st.lastDeviceLine) return;
+    if (st.out->deviceInfoArr.empty()) st.firstDeviceLine = m_deviceLine;
     std::string line;
     line.reserve(20 + m_deviceLine.size());
     appendDateTime(line, clits);
@@ -201,9 +227,9 @@ void PassContext::file(AppState& st, LogItemEntity& item, std::string_view sessi
         st.lastList = &(*st.lastFolders)[folder];
         st.lastFolderName = folder;
     }
-    Arena& arena = m_result.storage->arena;
+    Arena& arena = m_ctx.arena();
     auto* kept = new (arena.allocate(sizeof(LogItemEntity), alignof(LogItemEntity))) LogItemEntity(item);
-    st.lastList->push_back(LogItemPtr(m_result.storage, kept));
+    st.lastList->push_back(LogItemPtr(m_storage, kept));
     ++st.out->records;
 }
 
@@ -343,7 +369,7 @@ void PassContext::runAndroid(std::string_view text) {
         if (nl == std::string_view::npos) break;
         lineStart = nl + 1;
     }
-    for (auto& app : m_result.apps) app.count = count;
+    m_part.count = count;
 }
 
 void PassContext::androidEntry(AppState& st, Value entry, std::string_view userid) {
@@ -538,8 +564,158 @@ std::string tryParsePlanId(const json::object& data, std::string_view eventId) {
     return tryParsePlanId(doc.root(), eventId);
 }
 
+std::vector<std::string_view> splitAtLineBreaks(std::string_view text, std::size_t partBytes) {
+    std::vector<std::string_view> parts;
+    if (partBytes == 0) partBytes = 1;
+    std::size_t begin = 0;
+    while (text.size() - begin > partBytes) {
+        const std::size_t nl = text.find('\n', begin + partBytes - 1);
+        if (nl == std::string_view::npos) break;
+        parts.push_back(text.substr(begin, nl - begin));
+        begin = nl + 1;
+    }
+    parts.push_back(text.substr(begin));
+    return parts;
+}
+
+namespace {
+
+constexpr std::size_t kSmallestPart = 1 << 20;
+
+std::size_t partBytesFor(std::size_t textBytes, unsigned threads, std::size_t wanted) {
+    if (wanted != 0) return wanted;
+    if (threads <= 1) return textBytes + 1;
+    // A few parts per thread, so that a slow part does not leave a core idle.
+    return std::max(kSmallestPart, textBytes / (std::size_t{threads} * 4) + 1);
+}
+
+void decodePart(LogPlatform platform, std::string_view text, PartResult& part,
+                const std::shared_ptr<DecodeStorage>& storage, DecodeMemory& memory, std::string_view userId,
+                AppSelection apps, const std::array<bool, 3>& matched) {
+    PassContext pass(platform, part, storage, memory, userId, apps, matched);
+    if (platform == LogPlatform::Android) {
+        pass.runAndroid(text);
+    } else {
+        pass.runIOS(text);
+    }
+}
+
+// Appends a later part's result for one app to what the parts before it gave.
+void joinApp(AppDecodeResult& into, std::string& lastDeviceLine, AppDecodeResult& part,
+             const AppState& facts) {
+    into.matched = into.matched || part.matched;
+    into.records += part.records;
+    if (!part.deviceInfoArr.empty()) {
+        // A part starts without a last device line; its first line repeats the
+        // previous part's last one when the device did not change in between.
+        auto from = part.deviceInfoArr.begin();
+        if (facts.firstDeviceLine == lastDeviceLine) ++from;
+        into.deviceInfoArr.insert(into.deviceInfoArr.end(), std::make_move_iterator(from),
+                                  std::make_move_iterator(part.deviceInfoArr.end()));
+        lastDeviceLine = facts.lastDeviceLine;
+    }
+    for (auto& [sessionId, descriptions] : part.planDevices) {
+        auto& list = into.planDevices[sessionId];
+        for (auto& d : descriptions)
+            if (std::find(list.begin(), list.end(), d) == list.end()) list.push_back(std::move(d));
+    }
+    for (auto& [sessionId, folders] : part.planDic) {
+        FolderDic& intoFolders = into.planDic[sessionId];
+        for (auto& [folder, list] : folders) {
+            LogItemArr& intoList = intoFolders[folder];
+            if (intoList.empty()) {
+                intoList = std::move(list);
+            } else {
+                intoList.insert(intoList.end(), std::make_move_iterator(list.begin()),
+                                std::make_move_iterator(list.end()));
+            }
+        }
+    }
+}
+
+// Decodes the parts on the pool. A part after the first cannot know whether
+// the requested user appeared before it, and that decides whether its entries
+// without a user are taken. It starts from a guess (the user's ID appears in
+// the text before it); a part whose guess proves wrong for an app that had
+// such entries is decoded again from the right start.
+void decodeParts(LogPlatform platform, PlatformDecodeResult& result,
+                 const std::vector<std::string_view>& texts, std::string_view userId, AppSelection apps,
+                 WorkPool& pool) {
+    const std::size_t n = texts.size();
+    while (result.storage->memory.size() < n) result.storage->memory.emplace_back();
+    std::vector<PartResult> parts(n);
+    std::vector<std::array<bool, 3>> start(n, {false, false, false});
+
+    const std::string_view all = textOf(result.text);
+    std::size_t firstUser = std::string_view::npos;
+    if (!userId.empty()) {
+        std::string quoted;
+        quoted.reserve(userId.size() + 2);
+        quoted += '"';
+        quoted += userId;
+        quoted += '"';
+        firstUser = all.find(quoted);
+    }
+    for (std::size_t k = 1; k < n; ++k) {
+        const bool seen = firstUser != std::string_view::npos &&
+                          firstUser < static_cast<std::size_t>(texts[k].data() - all.data());
+        start[k] = {seen, seen, seen};
+    }
+
+    const bool holdDebug = debugEnabled();
+    auto run = [&](std::size_t k) {
+        std::optional<HeldDebugLines> held;
+        if (holdDebug) held.emplace();
+        decodePart(platform, texts[k], parts[k], result.storage, result.storage->memory[k], userId, apps,
+                   start[k]);
+        if (held) parts[k].debugLines = std::move(held->lines);
+    };
+    pool.run(n, run);
+
+    // Which parts started from a wrong guess where it mattered.
+    std::vector<std::size_t> again;
+    std::array<bool, 3> seenBefore = {false, false, false};
+    for (std::size_t k = 0; k < n; ++k) {
+        bool wrong = false;
+        for (std::size_t a = 0; a < 3; ++a) {
+            if (start[k][a] != seenBefore[a] && parts[k].states[a].emptyBeforeRequested) wrong = true;
+            start[k][a] = seenBefore[a];
+            seenBefore[a] = seenBefore[a] || parts[k].states[a].sawRequested;
+        }
+        if (wrong) again.push_back(k);
+    }
+    if (!again.empty()) {
+        for (std::size_t k : again) {
+            parts[k] = PartResult();
+            result.storage->memory[k].arena.release();
+        }
+        pool.run(again.size(), [&](std::size_t i) { run(again[i]); });
+    }
+
+    std::array<std::string, 3> lastDeviceLine;
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        PartResult& part = parts[k];
+        for (const auto& line : part.debugLines) debugLog(std::string_view(line));
+        count += part.count;
+        for (std::size_t a = 0; a < 3; ++a) {
+            if (k == 0) {
+                result.apps[a] = std::move(part.apps[a]);
+                lastDeviceLine[a] = part.states[a].lastDeviceLine;
+            } else {
+                joinApp(result.apps[a], lastDeviceLine[a], part.apps[a], part.states[a]);
+            }
+        }
+        part = PartResult();  // let go of the part's lists as soon as they are joined
+    }
+    if (platform == LogPlatform::Android)
+        for (auto& app : result.apps) app.count = count;
+}
+
+}  // namespace
+
 PlatformDecodeResult decodePlatform(LogPlatform platform, SharedText text, std::string_view userId,
-                                    AppSelection apps) {
+                                    AppSelection apps, DecodeSplit split) {
     PlatformDecodeResult result;
     result.platform = platform;
     result.text = text;
@@ -558,11 +734,19 @@ PlatformDecodeResult decodePlatform(LogPlatform platform, SharedText text, std::
         }
     }
 
-    PassContext pass(platform, result, userId, apps);
-    if (platform == LogPlatform::Android) {
-        pass.runAndroid(textOf(text));
+    WorkPool& pool = split.pool != nullptr ? *split.pool : WorkPool::shared();
+    const unsigned threads = split.threads != 0 ? split.threads : pool.workers() + 1;
+    const std::vector<std::string_view> texts =
+        splitAtLineBreaks(textOf(text), partBytesFor(textOf(text).size(), threads, split.partBytes));
+    if (texts.size() == 1) {
+        PartResult part;
+        decodePart(platform, texts.front(), part, result.storage, result.storage->memory.front(), userId,
+                   apps, {false, false, false});
+        for (std::size_t a = 0; a < 3; ++a) result.apps[a] = std::move(part.apps[a]);
+        if (platform == LogPlatform::Android)
+            for (auto& app : result.apps) app.count = part.count;
     } else {
-        pass.runIOS(textOf(text));
+        decodeParts(platform, result, texts, userId, apps, pool);
     }
 
     result.elapsedMs = steadyMillis() - t0;
@@ -610,10 +794,10 @@ void applyDecodeResult(PlanDicObserver& store, PlatformDecodeResult& result, Cli
 }
 
 void decodePlatformInto(LogPlatform platform, const SharedText& text, std::string_view userId,
-                        PlanDicObserver& dv, PlanDicObserver& sl, PlanDicObserver& bk) {
+                        PlanDicObserver& dv, PlanDicObserver& sl, PlanDicObserver& bk, DecodeSplit split) {
     PlanDicObserver* stores[3] = {&dv, &sl, &bk};
     for (auto* s : stores) s->isParsing = true;
-    PlatformDecodeResult result = decodePlatform(platform, text, userId);
+    PlatformDecodeResult result = decodePlatform(platform, text, userId, {}, split);
     for (ClientApp app : kClientApps) applyDecodeResult(*stores[static_cast<std::size_t>(app)], result, app);
     for (auto* s : stores) s->isParsing = false;
 }

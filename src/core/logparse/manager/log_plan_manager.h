@@ -50,11 +50,27 @@ struct AppSelection {
     }
 };
 
+class WorkPool;
+
+// How a decode may use the cores: the text is cut into parts, only at line
+// breaks; the parts are decoded on a work pool and joined in log order. The
+// result is the same as that of one pass on one thread.
+struct DecodeSplit {
+    unsigned threads = 0;       // 0: every core of the pool; 1: one pass, unless partBytes is set
+    std::size_t partBytes = 0;  // 0: chosen from the text's size and the threads
+    WorkPool* pool = nullptr;   // nullptr: the shared pool
+};
+
+// Cuts a text into parts of about `partBytes` at line breaks: each part is
+// whole lines, and the line break between two parts belongs to neither. At
+// least one part, even for an empty text.
+std::vector<std::string_view> splitAtLineBreaks(std::string_view text, std::size_t partBytes);
+
 // Decodes every entry once and hands it to the app it belongs to; the result
 // is the same as running the three decoders one after the other. Pure: no
 // store is touched, so it can run on a worker thread.
 PlatformDecodeResult decodePlatform(LogPlatform platform, SharedText text, std::string_view userId,
-                                    AppSelection apps = {});
+                                    AppSelection apps = {}, DecodeSplit split = {});
 
 // Writes a decode's result into the app's store as the decoder would have,
 // moving that app's sessions and device lines out of `result`. Does not notify.
@@ -63,7 +79,8 @@ void applyDecodeResult(PlanDicObserver& store, PlatformDecodeResult& result, Cli
 // The three stores of a platform in one pass (DV, SL, BK order), isParsing
 // around it. Does not notify.
 void decodePlatformInto(LogPlatform platform, const SharedText& text, std::string_view userId,
-                        PlanDicObserver& dv, PlanDicObserver& sl, PlanDicObserver& bk);
+                        PlanDicObserver& dv, PlanDicObserver& sl, PlanDicObserver& bk,
+                        DecodeSplit split = {});
 
 // Session ID rule of the DV Android decoder.
 std::string tryParsePlanId(const json::object& data, std::string_view eventId);

@@ -5,9 +5,9 @@
 namespace pellomar {
 
 std::string_view RecordContext::keep(fastjson::Value v) {
-    if (!v.escaped()) return m_stable ? v.raw() : m_storage.arena.copy(v.raw());
+    if (!v.escaped()) return m_stable ? v.raw() : m_memory.arena.copy(v.raw());
     std::string_view raw = v.raw();
-    char* out = m_storage.arena.allocateChars(raw.size());
+    char* out = m_memory.arena.allocateChars(raw.size());
     return {out, fastjson::unescape(raw, out)};
 }
 
@@ -34,7 +34,7 @@ const json::object* RecordContext::keepObject(fastjson::Value object) {
 
 const json::object* RecordContext::keepObject(json::value&& parsed) {
     // Never destroyed: its memory is the arena's and goes with it.
-    void* place = m_storage.arena.allocate(sizeof(json::value), alignof(json::value));
+    void* place = m_memory.arena.allocate(sizeof(json::value), alignof(json::value));
     auto* kept = new (place) json::value(std::move(parsed), jsonStorage());
     return &kept->get_object();
 }

@@ -4,6 +4,7 @@
 // to keep texts that cannot be taken from the log text as they stand, and the
 // JSON storage for request parameters.
 
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -35,17 +36,25 @@ class ArenaJsonResource : public boost::container::pmr::memory_resource {
     Arena& m_arena;
 };
 
-// Everything the records of one decode point into.
-struct DecodeStorage {
-    explicit DecodeStorage(SharedText t) : text(std::move(t)), jsonResource(arena) {}
-    SharedText text;
+// The memory of one part of a decode: an arena, and JSON storage on it.
+struct DecodeMemory {
+    DecodeMemory() : jsonResource(arena) {}
     Arena arena;
     ArenaJsonResource jsonResource;
 };
 
+// Everything the records of one decode point into: the text, and one memory
+// per part of the text decoded on its own (one, unless the decode was split).
+struct DecodeStorage {
+    explicit DecodeStorage(SharedText t) : text(std::move(t)) { memory.emplace_back(); }
+    SharedText text;
+    std::deque<DecodeMemory> memory;  // stable addresses
+};
+
 class RecordContext {
   public:
-    explicit RecordContext(DecodeStorage& storage) : m_storage(storage) {}
+    explicit RecordContext(DecodeMemory& memory) : m_memory(memory) {}
+    explicit RecordContext(DecodeStorage& storage) : m_memory(storage.memory.front()) {}
 
     // Set per entry: whether string spans of the current entry lie in the
     // shared log text (and so may be kept without a copy).
@@ -53,7 +62,8 @@ class RecordContext {
 
     // The text of a string value, kept for the record's lifetime.
     std::string_view keep(fastjson::Value v);
-    std::string_view copy(std::string_view text) { return m_storage.arena.copy(text); }
+    std::string_view copy(std::string_view text) { return m_memory.arena.copy(text); }
+    Arena& arena() { return m_memory.arena; }
     // Text of a value where the lenient readers want one: texts as they are,
     // numbers and booleans in their text form, anything else "".
     std::string_view lenientText(fastjson::Value v);
@@ -64,11 +74,11 @@ class RecordContext {
     const json::object* keepObject(fastjson::Value object);
     const json::object* keepObject(json::value&& parsed);
 
-    json::storage_ptr jsonStorage() { return json::storage_ptr(&m_storage.jsonResource); }
+    json::storage_ptr jsonStorage() { return json::storage_ptr(&m_memory.jsonResource); }
     std::string& scratch() { return m_scratch; }
 
   private:
-    DecodeStorage& m_storage;
+    DecodeMemory& m_memory;
     bool m_stable = true;
     std::string m_scratch;
 };
