@@ -82,6 +82,9 @@ class FetchFlowTest : public QObject {
 
     LogFetchOptions options(int listTimeoutMs = 20000, int stallTimeoutMs = 20000) const {
         LogFetchOptions o;
+        // The sample days in parts of 64 KiB, decoded on several threads as big
+        // days are.
+        o.decodeSplit.partBytes = 65536;
         o.serviceUrl = m_service->baseUrl();
         o.listTimeoutMs = listTimeoutMs;
         o.stallTimeoutMs = stallTimeoutMs;

@@ -292,23 +292,26 @@ void UserLogParseRepository::startDecode(Request& request, LogPlatform platform,
     const std::uint64_t generation = request.generation;
     const std::string userId = request.userId;
     const std::function<void()> hook = m_options.beforeDecode;
-    m_pool.start([this, target, generation, platform, url, userId, hook, makeText = std::move(makeText)] {
-        auto outcome = std::make_shared<DecodeOutcome>();
-        try {
-            if (hook) hook();
-            SharedText text = makeText();
-            outcome->result = std::make_shared<PlatformDecodeResult>(decodePlatform(platform, text, userId));
-        } catch (const std::exception& e) {
-            outcome->result.reset();
-            outcome->error = e.what();
-        }
-        // Back to the thread that owns the stores; the result changes threads
-        // under the mailbox's lock and is destroyed there. This object waits
-        // for its decodes before the mailbox goes.
-        m_mailbox.post([this, target, generation, platform, url, outcome = std::move(outcome)] {
-            finishDecode(target, generation, platform, url, outcome);
+    const DecodeSplit split = m_options.decodeSplit;
+    m_pool.start(
+        [this, target, generation, platform, url, userId, hook, split, makeText = std::move(makeText)] {
+            auto outcome = std::make_shared<DecodeOutcome>();
+            try {
+                if (hook) hook();
+                SharedText text = makeText();
+                outcome->result =
+                    std::make_shared<PlatformDecodeResult>(decodePlatform(platform, text, userId, {}, split));
+            } catch (const std::exception& e) {
+                outcome->result.reset();
+                outcome->error = e.what();
+            }
+            // Back to the thread that owns the stores; the result changes threads
+            // under the mailbox's lock and is destroyed there. This object waits
+            // for its decodes before the mailbox goes.
+            m_mailbox.post([this, target, generation, platform, url, outcome = std::move(outcome)] {
+                finishDecode(target, generation, platform, url, outcome);
+            });
         });
-    });
 }
 
 void UserLogParseRepository::finishDecode(LogParsePlanObserver* observer, std::uint64_t generation,

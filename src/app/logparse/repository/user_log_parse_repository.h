@@ -35,6 +35,9 @@ struct LogFetchOptions {
     std::uint64_t maxLogTextBytes = Utils::kDefaultMaxLogTextBytes;
     // Download progress notifies the stores at most this often.
     int progressIntervalMs = 100;
+    // How a decode uses the cores (by default: every core, parts chosen from
+    // the text's size). Tests cut small texts into small parts.
+    DecodeSplit decodeSplit;
     // Runs on the worker before a body is decoded. Tests hold a decode here to
     // start a newer request in the meantime; empty otherwise.
     std::function<void()> beforeDecode;
