@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -59,14 +60,42 @@ int main(int argc, char** argv) {
     SampleServiceOptions serviceOptions;
     serviceOptions.samplesDir = QString::fromLocal8Bit(argv[1]);
     serviceOptions.listing = SampleListing::Gzip;
-    SampleLogService service(serviceOptions);
-    if (!service.listen(0)) {
-        std::fprintf(stderr, "cannot listen: %s\n", qPrintable(service.errorString()));
+    // The service answers on a thread of its own, as a separate server would:
+    // reading and sending its files must not count as the window's work.
+    QThread serviceThread;
+    QObject serviceContext;  // runs calls on the service's thread
+    serviceContext.moveToThread(&serviceThread);
+    serviceThread.start();
+    SampleLogService* service = nullptr;
+    bool listening = false;
+    QString serviceUrl, serviceError;
+    QMetaObject::invokeMethod(
+        &serviceContext,
+        [&] {
+            service = new SampleLogService(serviceOptions);
+            listening = service->listen(0);
+            serviceUrl = service->baseUrl();
+            serviceError = service->errorString();
+        },
+        Qt::BlockingQueuedConnection);
+    struct StopService {
+        QThread& thread;
+        QObject& context;
+        SampleLogService*& service;
+        ~StopService() {
+            QMetaObject::invokeMethod(
+                &context, [this] { delete service; }, Qt::BlockingQueuedConnection);
+            thread.quit();
+            thread.wait();
+        }
+    } stopService{serviceThread, serviceContext, service};
+    if (!listening) {
+        std::fprintf(stderr, "cannot listen: %s\n", qPrintable(serviceError));
         return 2;
     }
 
     LogFetchOptions fetch;
-    fetch.serviceUrl = service.baseUrl();
+    fetch.serviceUrl = serviceUrl;
     LogParsePlanObserver holder;
     UserLogParseRepository repository(fetch);
     UserInputBloc bloc(holder, repository);
@@ -94,9 +123,15 @@ int main(int argc, char** argv) {
         QTimer probe;
         probe.setTimerType(Qt::PreciseTimer);
         probe.setInterval(10);
+        // PELLOMAR_E2E_LATE=MS lists every lateness above MS with when it ended.
+        const double reportLate = qEnvironmentVariableIsSet("PELLOMAR_E2E_LATE")
+                                      ? qEnvironmentVariable("PELLOMAR_E2E_LATE").toDouble()
+                                      : -1;
         QObject::connect(&probe, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
             lateMs.push_back(std::max(0.0, (now - lastTick) / 1e6 - 10.0));
+            if (reportLate >= 0 && lateMs.back() > reportLate)
+                std::fprintf(stderr, "late %.1f ms, ending at %.0f ms\n", lateMs.back(), now / 1e6);
             lastTick = now;
             const double at = now / 1e6;
             const bool shown = listShown(root);
@@ -115,6 +150,8 @@ int main(int argc, char** argv) {
         clock.start();
         probe.start();
         root.frame()->rail()->userInputView()->startButton()->click();
+        if (reportLate >= 0)
+            std::fprintf(stderr, "the press returned after %.1f ms\n", clock.nsecsElapsed() / 1e6);
         app.exec();
         probe.stop();
 
