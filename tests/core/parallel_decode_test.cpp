@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "decode_dump.h"
 #include "logparse/manager/log_plan_manager.h"
 #include "logparse/manager/register_log_manager.h"
 #include "test_support.h"
@@ -21,44 +22,6 @@ namespace pellomar {
 namespace {
 
 namespace fs = std::filesystem;
-
-void appendRecord(std::string& out, const LogItemEntity& r) {
-    out += "  ";
-    for (std::string_view field : {r.label, r.eventId, r.attachment, r.attachmentTemp, r.deviceMode,
-                                   r.sessionId, r.folderName, r.deviceType, r.logtype, r.url, r.response}) {
-        out += field;
-        out += '|';
-    }
-    out += r.isForeground ? "fg|" : "bg|";
-    out += r.isPlayback ? "pb|" : "live|";
-    out += std::to_string(r.clits);
-    out += '|';
-    appendJson(out, r.params.get());
-    out += '\n';
-}
-
-// Everything a decode hands out, in order.
-std::string dumpResult(const PlatformDecodeResult& result) {
-    std::string out;
-    for (ClientApp app : kClientApps) {
-        const AppDecodeResult& a = result.app(app);
-        out += "app " + std::to_string(static_cast<int>(app)) + (a.enabled ? " on" : " off") +
-               (a.matched ? " matched" : "") + " count " + std::to_string(a.count) + " records " +
-               std::to_string(a.records) + "\n";
-        for (const auto& line : a.deviceInfoArr) out += " device " + line + "\n";
-        for (const auto& [session, devices] : a.planDevices) {
-            out += " session devices " + session + ":";
-            for (const auto& d : devices) out += " [" + d + "]";
-            out += "\n";
-        }
-        for (const auto& [session, folders] : a.planDic)
-            for (const auto& [folder, list] : folders) {
-                out += " " + session + "/" + folder + "\n";
-                for (const auto& r : list) appendRecord(out, *r);
-            }
-    }
-    return out;
-}
 
 // Debug lines without the times and durations that differ from run to run.
 std::vector<std::string> comparableDebugLines(std::vector<std::string> lines) {
@@ -79,7 +42,7 @@ Decoded decodeWith(LogPlatform platform, const SharedText& text, std::string_vie
                    AppSelection apps = {}) {
     test::DebugCapture capture;
     PlatformDecodeResult result = decodePlatform(platform, text, user, apps, split);
-    return {dumpResult(result), comparableDebugLines(capture.lines)};
+    return {test::dumpResult(result), comparableDebugLines(capture.lines)};
 }
 
 WorkPool& poolOf(unsigned workers) {
