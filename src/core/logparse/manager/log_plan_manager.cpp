@@ -648,7 +648,7 @@ void decodeParts(LogPlatform platform, PlatformDecodeResult& result,
 
     const std::string_view all = textOf(result.text);
     std::size_t firstUser = std::string_view::npos;
-    if (!userId.empty()) {
+    if (n > 1 && !userId.empty()) {
         std::string quoted;
         quoted.reserve(userId.size() + 2);
         quoted += '"';
@@ -662,7 +662,8 @@ void decodeParts(LogPlatform platform, PlatformDecodeResult& result,
         start[k] = {seen, seen, seen};
     }
 
-    const bool holdDebug = debugEnabled();
+    // One part writes its debug lines as it goes.
+    const bool holdDebug = n > 1 && debugEnabled();
     auto run = [&](std::size_t k) {
         std::optional<HeldDebugLines> held;
         if (holdDebug) held.emplace();
@@ -738,16 +739,7 @@ PlatformDecodeResult decodePlatform(LogPlatform platform, SharedText text, std::
     const unsigned threads = split.threads != 0 ? split.threads : pool.workers() + 1;
     const std::vector<std::string_view> texts =
         splitAtLineBreaks(textOf(text), partBytesFor(textOf(text).size(), threads, split.partBytes));
-    if (texts.size() == 1) {
-        PartResult part;
-        decodePart(platform, texts.front(), part, result.storage, result.storage->memory.front(), userId,
-                   apps, {false, false, false});
-        for (std::size_t a = 0; a < 3; ++a) result.apps[a] = std::move(part.apps[a]);
-        if (platform == LogPlatform::Android)
-            for (auto& app : result.apps) app.count = part.count;
-    } else {
-        decodeParts(platform, result, texts, userId, apps, pool);
-    }
+    decodeParts(platform, result, texts, userId, apps, pool);
 
     result.elapsedMs = steadyMillis() - t0;
     if (debugEnabled()) {
