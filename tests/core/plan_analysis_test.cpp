@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "logparse/entity/plan_dic_observer.h"
+#include "logparse/manager/log_plan_manager.h"
 #include "logparse/manager/register_log_manager.h"
 #include "test_support.h"
 #include "utils/time_text.h"
@@ -237,6 +242,79 @@ TEST_F(Analysis, IndexedNetworkListKeepsTheScansOrderAndRules) {
     store.planHeartDic.erase("9");
     store.getHeartCount("9", "iOS");
     EXPECT_EQ(store.metadataDic.at("9"), "nine, appended");
+}
+
+// The analyses prepared beside a decode leave each store as running them on
+// the store after applying the result would: the same heartbeat lists (the
+// same records), lifecycle lists, pattern texts, metadata replies and RTC
+// sessions, for every app of every sample day.
+TEST_F(Analysis, PreparedBesideTheDecodeEqualsRunOnTheStore) {
+    namespace fs = std::filesystem;
+    RegisterLogManager::registerManager().registerAll();
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(PELLOMAR_SAMPLES))
+        if (e.path().extension() == ".txt") files.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(PELLOMAR_GENERATED_DAYS)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 6u);
+    std::size_t sessions = 0, hearts = 0, patterns = 0, metadata = 0, lifecycles = 0;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::string name = file.filename().string();
+        const LogPlatform platform =
+            name.find("android") != std::string::npos ? LogPlatform::Android : LogPlatform::iOS;
+        const std::string user = name.find("20230566") != std::string::npos   ? "20230566"
+                                 : name.find("20239081") != std::string::npos ? "20239081"
+                                                                              : "20231234";
+        PlatformDecodeResult result = decodePlatform(platform, makeSharedText(bytes.str()), user);
+        prepareSessionAnalyses(result);
+        for (ClientApp app : kClientApps) {
+            SCOPED_TRACE(static_cast<int>(app));
+            const bool matched = result.app(app).matched;
+            EXPECT_EQ(result.app(app).analyses.ready, matched);
+            PlanDicObserver prepared;
+            prepared.rtcPlanIdArr = {"earlier"};  // kept, and not repeated
+            applyDecodeResult(prepared, result, app);
+            EXPECT_FALSE(result.app(app).analyses.ready);
+            if (!matched) continue;
+
+            // The same sessions, analysed on the store.
+            PlanDicObserver direct;
+            direct.rtcPlanIdArr = {"earlier"};
+            direct.planDic = prepared.planDic;
+            std::vector<int> counts;
+            for (const auto& [id, folders] : direct.planDic) {
+                if (id == kOtherPlan) continue;
+                ++sessions;
+                counts.push_back(direct.getHeartCount(id, platform == LogPlatform::iOS ? "iOS" : "Android"));
+            }
+            EXPECT_EQ(prepared.planHeartDic, direct.planHeartDic);
+            EXPECT_EQ(prepared.planLifeCycleDic, direct.planLifeCycleDic);
+            EXPECT_EQ(prepared.planPatternNameDic, direct.planPatternNameDic);
+            EXPECT_EQ(prepared.metadataDic, direct.metadataDic);
+            EXPECT_EQ(prepared.rtcPlanIdArr, direct.rtcPlanIdArr);
+            // And the list finds the counts done.
+            std::size_t i = 0;
+            for (const auto& [id, folders] : prepared.planDic) {
+                if (id == kOtherPlan) continue;
+                EXPECT_EQ(prepared.getHeartCount(id, platform == LogPlatform::iOS ? "iOS" : "Android"),
+                          counts[i++]);
+            }
+            for (const auto& [id, list] : direct.planHeartDic) hearts += list.size();
+            patterns += direct.planPatternNameDic.size();
+            metadata += direct.metadataDic.size();
+            lifecycles += direct.planLifeCycleDic.size();
+        }
+    }
+    // The days hold every kind of analysis, so the comparison is not empty.
+    EXPECT_GT(sessions, 10u);
+    EXPECT_GT(hearts, 0u);
+    EXPECT_GT(patterns, 0u);
+    EXPECT_GT(metadata, 0u);
+    EXPECT_GT(lifecycles, 0u);
 }
 
 }  // namespace

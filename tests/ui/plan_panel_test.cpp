@@ -195,8 +195,7 @@ class PlanPanelTest : public QObject {
         if (kind == kTip) QCOMPARE(panel.tipLabel()->text(), tipText);
         if (kind == kResults) {
             QCOMPARE(static_cast<int>(panel.lists().size()), tabs.size());
-            for (int i = 0; i < tabs.size(); ++i)
-                QCOMPARE(panel.lists()[static_cast<std::size_t>(i)]->platform(), tabs[i]);
+            for (int i = 0; i < tabs.size(); ++i) QCOMPARE(panel.list(i)->platform(), tabs[i]);
         }
     }
 
@@ -269,6 +268,54 @@ class PlanPanelTest : public QObject {
         QCOMPARE(panel.lists()[1]->cards().size(), std::size_t(3));
         panel.switchTab(5);  // out of range: stays
         QCOMPARE(panel.pageView()->currentIndex(), 1);
+    }
+
+    // Applying results builds the shown tab's list at once and the hidden
+    // tab's list in a later turn, or at once when its tab is chosen first.
+    void hiddenTabListFollowsLater() {
+        m_bloc->add(InputParsePressEvent{"20231234", "20240315"});
+        fillResults(m_holder.planDicObserverIOS, 1);
+        fillResults(m_holder.planDicObserverAndriod, 3);
+        {
+            DeskPlanInfoPanel panel(*m_bloc, m_nav, {});
+            QVERIFY(panel.lists()[0]);
+            QCOMPARE(panel.lists()[0]->platform(), QStringLiteral("iOS"));
+            QVERIFY(!panel.lists()[1]);
+            QTRY_VERIFY(panel.lists()[1]);
+            QCOMPARE(panel.lists()[1]->platform(), QStringLiteral("Android"));
+            QCOMPARE(panel.lists()[1]->cards().size(), std::size_t(3));
+            QCOMPARE(panel.lists()[1]->parentWidget(), panel.pageView()->widget(1));
+        }
+        {
+            // Chosen before the later turn: built now, and once only.
+            DeskPlanInfoPanel panel(*m_bloc, m_nav, {});
+            panel.switchTab(1);
+            PlanListView* android = panel.lists()[1];
+            QVERIFY(android);
+            QCOMPARE(panel.pageView()->currentIndex(), 1);
+            QCOMPARE(panel.pageView()->currentWidget(), android->parentWidget());
+            QCoreApplication::processEvents();
+            QCOMPARE(panel.lists()[1], android);
+
+            // New content while Android is shown: the rebuild builds the
+            // Android list first and keeps its tab; iOS waits.
+            fillResults(m_holder.planDicObserverAndriod, 2);
+            m_holder.notifyListeners();
+            QCOMPARE(panel.pageView()->currentIndex(), 1);
+            QVERIFY(panel.lists()[1]);
+            QCOMPARE(panel.lists()[1]->cards().size(), std::size_t(2));
+            QVERIFY(!panel.lists()[0]);
+
+            // Another rebuild before that turn: the stale turn builds nothing
+            // into the replaced pages, the new one finishes the new pages.
+            fillResults(m_holder.planDicObserverIOS, 4);
+            m_holder.notifyListeners();
+            const int builds = panel.rebuildCount();
+            QTRY_VERIFY(panel.lists()[0]);
+            QCOMPARE(panel.rebuildCount(), builds);
+            QCOMPARE(panel.lists()[0]->cards().size(), std::size_t(4));
+            QCOMPARE(panel.lists()[0]->parentWidget(), panel.pageView()->widget(0));
+        }
     }
 
     void sessionListTopBar_data() {

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "ui/components/theme_divider.h"
 #include "ui/navigation/desk_app_top_bar.h"
@@ -203,7 +205,7 @@ void DeskPlanInfoPanel::rebuild(DeskPlanInfoPaneView view) {
             next = buildTipView(m_view.tipText);
             break;
         case DeskPlanInfoPaneView::Kind::results:
-            next = buildSuccess();
+            next = buildSuccess(previousTabs == m_view.tabs ? currentTab : 0);
             break;
     }
     layout()->addWidget(next);
@@ -252,7 +254,7 @@ QWidget* DeskPlanInfoPanel::buildTipView(const QString& text) {
     return page;
 }
 
-QWidget* DeskPlanInfoPanel::buildSuccess() {
+QWidget* DeskPlanInfoPanel::buildSuccess(int firstTab) {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("panelResults"));
     auto* column = new QVBoxLayout(page);
@@ -264,20 +266,63 @@ QWidget* DeskPlanInfoPanel::buildSuccess() {
     column->addWidget(new ThemeDivider(page));
     m_pages = new QStackedWidget(page);
     m_pages->setObjectName(QStringLiteral("panelPageView"));
-    for (const QString& tab : m_view.tabs) {
-        PlanDicObserver& store = tab == QStringLiteral("iOS") ? m_state.iosStore() : m_state.androidStore();
-        auto* list = new PlanListView(store, tab, actionsFor(store, tab), m_services, m_pages);
-        m_lists.push_back(list);
-        m_pages->addWidget(list);
+    // Each tab's page holds its session list. Only the first shown tab's list
+    // is built now; the others follow in a later turn of the event loop (or
+    // at once when their tab is chosen), so applying a day's results never
+    // holds the window for both lists in one go.
+    for (int i = 0; i < m_view.tabs.size(); ++i) {
+        auto* holder = new QWidget(m_pages);
+        holder->setObjectName(QStringLiteral("panelTabPage"));
+        auto* box = new QVBoxLayout(holder);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(0);
+        m_pages->addWidget(holder);
+        m_lists.push_back(nullptr);
     }
     column->addWidget(m_pages, 1);
+    if (m_lists.empty()) return page;
+    firstTab = std::clamp(firstTab, 0, static_cast<int>(m_lists.size()) - 1);
+    buildList(firstTab);
+    if (m_lists.size() > 1) {
+        const int generation = m_rebuilds;
+        QTimer::singleShot(0, this, [this, generation] { finishLists(generation); });
+    }
     return page;
+}
+
+void DeskPlanInfoPanel::finishLists(int generation) {
+    // A newer build replaced these pages: nothing to finish.
+    if (generation != m_rebuilds) return;
+    for (int i = 0; i < static_cast<int>(m_lists.size()); ++i) {
+        if (m_lists[static_cast<std::size_t>(i)]) continue;
+        buildList(i);
+        // One list per turn; the next one in the turn after.
+        QTimer::singleShot(0, this, [this, generation] { finishLists(generation); });
+        return;
+    }
+}
+
+PlanListView* DeskPlanInfoPanel::buildList(int index) {
+    if (!m_pages || index < 0 || index >= static_cast<int>(m_lists.size())) return nullptr;
+    PlanListView*& slot = m_lists[static_cast<std::size_t>(index)];
+    if (slot) return slot;
+    const QString& tab = m_view.tabs[index];
+    PlanDicObserver& store = tab == QStringLiteral("iOS") ? m_state.iosStore() : m_state.androidStore();
+    QWidget* holder = m_pages->widget(index);
+    slot = new PlanListView(store, tab, actionsFor(store, tab), m_services, holder);
+    holder->layout()->addWidget(slot);
+    return slot;
+}
+
+PlanListView* DeskPlanInfoPanel::list(int index) {
+    return buildList(index);
 }
 
 void DeskPlanInfoPanel::switchTab(int index) {
     if (!m_pages || index < 0 || index >= m_pages->count() || m_switching) return;
     // The top bar calls back here when it selects a tab.
     m_switching = true;
+    buildList(index);
     m_pages->setCurrentIndex(index);
     if (m_topBar) m_topBar->selectTab(index);
     m_switching = false;

@@ -85,8 +85,12 @@ class DeskPlanInfoPanel : public QWidget {
     // The top bar and the page view of the results (null otherwise).
     DeskAppTopBar* topBar() const { return m_topBar; }
     QStackedWidget* pageView() const { return m_pages; }
-    // The session lists, in tab order.
+    // The session lists, in tab order. A tab that has not been shown yet may
+    // still wait for its list (null here): it is built in a later turn of the
+    // event loop, or at once by list() or by choosing the tab.
     const std::vector<PlanListView*>& lists() const { return m_lists; }
+    // The list of tab `index`, built now if it was still waiting.
+    PlanListView* list(int index);
     QLabel* tipLabel() const { return m_tipLabel; }
     QLabel* loadingLinesLabel() const { return m_loadingLines; }
     int rebuildCount() const { return m_rebuilds; }
@@ -98,7 +102,9 @@ class DeskPlanInfoPanel : public QWidget {
     void rebuild(DeskPlanInfoPaneView view);
     QWidget* buildLoading();
     QWidget* buildTipView(const QString& text);
-    QWidget* buildSuccess();
+    QWidget* buildSuccess(int firstTab);
+    PlanListView* buildList(int index);
+    void finishLists(int generation);
     PlanListActions actionsFor(PlanDicObserver& store, const QString& platform);
     QString pagePath(const char* page) const;
     void applyTheme();

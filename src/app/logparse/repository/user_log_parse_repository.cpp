@@ -301,6 +301,9 @@ void UserLogParseRepository::startDecode(Request& request, LogPlatform platform,
                 SharedText text = makeText();
                 outcome->result =
                     std::make_shared<PlatformDecodeResult>(decodePlatform(platform, text, userId, {}, split));
+                // The session lists' first analyses, here rather than on the
+                // window's thread when the lists are built.
+                prepareSessionAnalyses(*outcome->result);
             } catch (const std::exception& e) {
                 outcome->result.reset();
                 outcome->error = e.what();

@@ -775,6 +775,18 @@ void applyDecodeResult(PlanDicObserver& store, PlatformDecodeResult& result, Cli
     }
     store.planDic = std::move(r.planDic);
     store.deviceInfoArr = std::move(r.deviceInfoArr);
+    if (r.analyses.ready) {
+        AppDecodeResult::SessionAnalyses& a = r.analyses;
+        for (auto& [id, list] : a.planHeartDic) store.planHeartDic[id] = std::move(list);
+        for (auto& [id, list] : a.planLifeCycleDic) store.planLifeCycleDic[id] = std::move(list);
+        for (auto& [id, text] : a.planPatternNameDic) store.planPatternNameDic[id] = std::move(text);
+        for (auto& [id, text] : a.metadataDic) store.metadataDic[id] = std::move(text);
+        for (std::string& id : a.rtcPlanIdArr)
+            if (std::find(store.rtcPlanIdArr.begin(), store.rtcPlanIdArr.end(), id) ==
+                store.rtcPlanIdArr.end())
+                store.rtcPlanIdArr.push_back(std::move(id));
+        a = {};
+    }
     if (r.matched) {
         store.tipStatus = TipStatus::results;
         store.logText = result.text;
@@ -783,6 +795,25 @@ void applyDecodeResult(PlanDicObserver& store, PlatformDecodeResult& result, Cli
         store.tipString = "未匹配到日志数据";
     }
     store.markContentChanged();
+}
+
+void prepareSessionAnalyses(PlatformDecodeResult& result) {
+    const std::string_view platform = result.platform == LogPlatform::iOS ? "iOS" : "Android";
+    for (AppDecodeResult& r : result.apps) {
+        if (!r.matched || r.analyses.ready) continue;
+        // A store of its own, holding the sessions only for the analyses.
+        PlanDicObserver staging;
+        staging.planDic = std::move(r.planDic);
+        for (const auto& [id, folders] : staging.planDic)
+            if (id != kOtherPlan) staging.getHeartCount(id, platform);
+        r.planDic = std::move(staging.planDic);
+        r.analyses = {.ready = true,
+                      .planHeartDic = std::move(staging.planHeartDic),
+                      .planLifeCycleDic = std::move(staging.planLifeCycleDic),
+                      .planPatternNameDic = std::move(staging.planPatternNameDic),
+                      .metadataDic = std::move(staging.metadataDic),
+                      .rtcPlanIdArr = std::move(staging.rtcPlanIdArr)};
+    }
 }
 
 void decodePlatformInto(LogPlatform platform, const SharedText& text, std::string_view userId,

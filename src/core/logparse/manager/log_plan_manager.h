@@ -27,6 +27,18 @@ struct AppDecodeResult {
     std::vector<std::string> deviceInfoArr;
     // Session ID -> device descriptions, in first-seen order, without repeats.
     OrderedMap<std::vector<std::string>> planDevices;
+    // The per-session analyses a session list runs first (heartbeat count,
+    // lifecycle records, class pattern, playback metadata), when they were
+    // prepared beside the decode: applying the result then hands them to the
+    // store, so the list finds them done.
+    struct SessionAnalyses {
+        bool ready = false;
+        StringMap<LogItemArr> planHeartDic;
+        StringMap<LogItemArr> planLifeCycleDic;
+        StringMap<std::string> planPatternNameDic;
+        StringMap<std::string> metadataDic;
+        std::vector<std::string> rtcPlanIdArr;
+    } analyses;
 };
 
 // One pass over one platform's text for up to three apps. The records point
@@ -71,6 +83,13 @@ std::vector<std::string_view> splitAtLineBreaks(std::string_view text, std::size
 // store is touched, so it can run on a worker thread.
 PlatformDecodeResult decodePlatform(LogPlatform platform, SharedText text, std::string_view userId,
                                     AppSelection apps = {}, DecodeSplit split = {});
+
+// Runs, for every app that matched, the analysis a session list runs first
+// for each session (getHeartCount), on the result itself rather than on a
+// store, so a worker thread can do it before the result is applied. Applying
+// the result afterwards leaves the store as applying it and then running the
+// analyses there would.
+void prepareSessionAnalyses(PlatformDecodeResult& result);
 
 // Writes a decode's result into the app's store as the decoder would have,
 // moving that app's sessions and device lines out of `result`. Does not notify.
