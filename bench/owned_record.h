@@ -26,12 +26,13 @@ struct OwnedRecordFields {
 inline LogItemPtr ownedRecord(OwnedRecordFields fields) {
     struct Owned {
         OwnedRecordFields f;
-        LogItemEntity item;
+        RecordTags tags;
+        LogItemEntity item{LogItemFields{}, &tags};
     };
     auto o = std::make_shared<Owned>();
     o->f = std::move(fields);
     const OwnedRecordFields& f = o->f;
-    o->item = LogItemEntity{.eventId = f.eventId,
+    const LogItemFields all{.eventId = f.eventId,
                             .attachment = f.attachment,
                             .folderName = f.folderName,
                             .isForeground = f.isForeground,
@@ -41,6 +42,8 @@ inline LogItemPtr ownedRecord(OwnedRecordFields fields) {
                             .url = f.url,
                             .response = f.response,
                             .params = &f.params};
+    o->tags = tagsOf(all);
+    o->item = LogItemEntity(all, &o->tags);
     return LogItemPtr(o, &o->item);
 }
 

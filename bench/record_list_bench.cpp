@@ -34,6 +34,7 @@ constexpr std::int64_t kT0 = 1710500400000;
 // into one shared text.
 struct Folder {
     std::string text;
+    RecordTags tags;
     std::vector<LogItemEntity> items;
     LogItemArr list;
 };
@@ -56,17 +57,16 @@ std::shared_ptr<Folder> makeFolder() {
     }
     static const std::string eventId = "irc_message_receive",
                              sessionId = "7E741895-F0B7-4930-9EE9-FA83F31552FE", device = "iPhone 12";
-    f->items.resize(kRecords);
+    f->tags = {.eventId = eventId, .sessionId = sessionId, .folderName = "IRC", .deviceType = device};
+    f->items.reserve(kRecords);
     f->list.reserve(kRecords);
     for (int i = 0; i < kRecords; ++i) {
-        LogItemEntity& e = f->items[static_cast<std::size_t>(i)];
-        e.eventId = eventId;
-        e.sessionId = sessionId;
-        e.deviceType = device;
-        e.folderName = "IRC";
-        e.clits = kT0 + i * 7LL;
-        e.attachment = std::string_view(f->text).substr(spans[static_cast<std::size_t>(i)].first,
-                                                        spans[static_cast<std::size_t>(i)].second);
+        const LogItemEntity& e = f->items.emplace_back(
+            LogItemFields{
+                .attachment = std::string_view(f->text).substr(spans[static_cast<std::size_t>(i)].first,
+                                                               spans[static_cast<std::size_t>(i)].second),
+                .clits = kT0 + i * 7LL},
+            &f->tags);
         f->list.emplace_back(f, &e);
     }
     return f;

@@ -40,7 +40,7 @@ void writeSession(std::string& o, PlanDicObserver& store, const std::string& pla
     for (std::size_t i = 0; i < hearts.size(); ++i) {
         if (i) o += ',';
         o += "{\"clits\":" + std::to_string(hearts[i]->clits) + ",\"eventId\":";
-        appendJsonString(o, hearts[i]->eventId);
+        appendJsonString(o, hearts[i]->eventId());
         o += hearts[i]->isForeground ? ",\"isForeground\":true}" : ",\"isForeground\":false}";
     }
     o += "],\"counts\":{\"foregroundSuccess\":" + std::to_string(store.foregroundSuccessCount) +

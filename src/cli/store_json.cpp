@@ -42,20 +42,20 @@ void stringArray(std::string& o, const std::vector<std::string>& values) {
 void writeRecord(JsonOut& out, const LogItemEntity& item) {
     std::string& o = out.buf();
     o += '{';
-    field(o, "label", item.label);
-    field(o, "eventId", item.eventId);
+    field(o, "label", item.label());
+    field(o, "eventId", item.eventId());
     field(o, "attachment", item.attachment);
     field(o, "attachmentTemp", item.attachmentTemp);
-    field(o, "deviceMode", item.deviceMode);
-    field(o, "sessionId", item.sessionId);
-    field(o, "folderName", item.folderName);
+    field(o, "deviceMode", item.deviceMode());
+    field(o, "sessionId", item.sessionId());
+    field(o, "folderName", item.folderName());
     boolField(o, "isForeground", item.isForeground);
     boolField(o, "isPlayback", item.isPlayback);
     key(o, "clits");
     o += std::to_string(item.clits);
     o += ',';
-    field(o, "deviceType", item.deviceType);
-    field(o, "logtype", item.logtype);
+    field(o, "deviceType", item.deviceType());
+    field(o, "logtype", item.logtype());
     field(o, "url", item.url);
     field(o, "response", item.response);
     key(o, "params");

@@ -81,7 +81,7 @@ TEST_F(AndroidDecode, RecordsOutliveTheTextTheDecodeAndTheStore) {
     std::vector<std::string> attachments;
     for (const LogItemPtr& r : kept) {
         attachments.emplace_back(r->attachment);
-        EXPECT_EQ(r->deviceMode, kept.front()->deviceMode);
+        EXPECT_EQ(r->deviceMode(), kept.front()->deviceMode());
         EXPECT_FALSE(r->toString().empty());
     }
     std::sort(attachments.begin(), attachments.end());
@@ -125,7 +125,7 @@ TEST_F(AndroidDecode, UserFilterSkipsUntilTheFirstEntryOfTheUser) {
                         entry("1305801", kUser, general("C")), entry("1305801", "", general("D")),
                         entry("1305801", "u2", general("E")), entry("1305801", kUser, general("F"))}));
     std::string devices;
-    for (const auto* r : records(dv(), "other", "IRC")) devices += std::string(r->deviceMode) + ",";
+    for (const auto* r : records(dv(), "other", "IRC")) devices += std::string(r->deviceMode()) + ",";
     EXPECT_EQ(devices, "C,D,F,");
 }
 
@@ -195,7 +195,7 @@ TEST_F(AndroidDecode, TryParsePlanIdOrder) {
 TEST_F(AndroidDecode, BkUsesTheSlConfiguration) {
     decode(androidLine({entry("9", kUser, R"("devicename":"D","eventid":"picture_book_open")")}));
     EXPECT_EQ(records(bk(), "other", "绘本").size(), 1u);
-    EXPECT_EQ(records(bk(), "other", "绘本")[0]->folderName, "绘本");
+    EXPECT_EQ(records(bk(), "other", "绘本")[0]->folderName(), "绘本");
 }
 
 TEST_F(AndroidDecode, SessionsAndFoldersKeepFirstSeenOrder) {

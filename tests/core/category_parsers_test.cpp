@@ -11,17 +11,17 @@ namespace {
 // Parses one entry text and runs a parser over it.
 class Parsers : public ::testing::Test {
   protected:
-    LogItemEntity android(const std::string& entry, ParserKind kind) {
+    LogItemFields android(const std::string& entry, ParserKind kind) {
         return run(entry, [&](fastjson::Value v, RecordContext& c) {
             return LogParserAndroid::parseLogWithInfo(v, kind, c);
         });
     }
-    LogItemEntity ios(const std::string& entry, ParserKind kind) {
+    LogItemFields ios(const std::string& entry, ParserKind kind) {
         return run(entry,
                    [&](fastjson::Value v, RecordContext& c) { return parseIOSLogWithInfo(v, kind, c); });
     }
     template <class F>
-    LogItemEntity run(const std::string& entry, F f) {
+    LogItemFields run(const std::string& entry, F f) {
         texts.push_back(makeSharedText(entry));
         storage = std::make_shared<DecodeStorage>(texts.back());
         RecordContext ctx(*storage);

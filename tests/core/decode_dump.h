@@ -11,8 +11,9 @@ namespace pellomar::test {
 
 inline void appendRecord(std::string& out, const LogItemEntity& r) {
     out += "  ";
-    for (std::string_view field : {r.label, r.eventId, r.attachment, r.attachmentTemp, r.deviceMode,
-                                   r.sessionId, r.folderName, r.deviceType, r.logtype, r.url, r.response}) {
+    for (std::string_view field :
+         {r.label(), r.eventId(), r.attachment, r.attachmentTemp, r.deviceMode(), r.sessionId(),
+          r.folderName(), r.deviceType(), r.logtype(), r.url, r.response}) {
         out += field;
         out += '|';
     }

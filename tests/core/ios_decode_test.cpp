@@ -85,7 +85,7 @@ TEST_F(IOSDecode, DeviceNamesPerApp) {
 TEST_F(IOSDecode, LabelRequiredExceptForSl) {
     decode("[" + entry("strell", kUser, "", false) + "," + entry("quality", kUser, "", false) + "]");
     EXPECT_EQ(records(sl(), "other", "other").size(), 1u);
-    EXPECT_EQ(records(sl(), "other", "other")[0]->label, "");
+    EXPECT_EQ(records(sl(), "other", "other")[0]->label(), "");
     EXPECT_TRUE(dv().planDic.empty());
     EXPECT_EQ(dv().tipStatus, TipStatus::results);  // dropped after the user matched
 }

@@ -9,6 +9,7 @@
 
 #include "logparse/entity/interact_data_manager.h"
 #include "logparse/entity/plan_dic_observer.h"
+#include "logparse/manager/record_context.h"
 
 namespace pellomar {
 namespace {
@@ -173,7 +174,7 @@ TEST(SortByClitsTest, AscendingAndRecordsWithEqualTimesKeepTheirOrder) {
         makeLogItem({.eventId = "c2", .clits = 30}), makeLogItem({.eventId = "a3", .clits = 10})};
     sortByClits(small);
     std::vector<std::string_view> order;
-    for (const LogItemPtr& r : small) order.push_back(r->eventId);
+    for (const LogItemPtr& r : small) order.push_back(r->eventId());
     EXPECT_EQ(order, (std::vector<std::string_view>{"a1", "a2", "a3", "b1", "c1", "c2"}));
 
     // Long enough that an unstable sort would move equal records.
@@ -279,4 +280,61 @@ TEST(ObservableSubscription, NestedNotificationWithRemovals) {
 }
 
 }  // namespace
+// A decode keeps each distinct set of shared fields once; records that share
+// every one of them point to the same set, any difference gives a set of its
+// own, also between values alike in length, start and end.
+TEST(RecordTagsTest, EqualSetsSharedAndEveryDifferenceKept) {
+    DecodeStorage storage(makeSharedText(""));
+    RecordContext ctx(storage);
+    const LogItemFields base{.label = "DVHttpRequestSuccess",
+                             .eventId = "DVHttpResponseSuccessfulData",
+                             .deviceMode = "iPhone14,5",
+                             .sessionId = "B907EE97-6E22-43D6-B9B0-19F74015A625",
+                             .folderName = "HTTP请求",
+                             .deviceType = "iOS",
+                             .logtype = "t"};
+    // Each differs from `base` in one field only; the middle-byte cases keep
+    // the length and the first and last eight bytes.
+    std::vector<LogItemFields> variants(9, base);
+    variants[0].label = "DVHttpRequestStatus";
+    variants[1].eventId = "DVHttpResponseXuccessfulData";
+    variants[2].deviceMode = "iPhone14,6";
+    variants[3].sessionId = "B907EE97-6E22-43D6-B9B0-29F74015A625";
+    variants[4].folderName = "启动";
+    variants[5].deviceType = "";
+    variants[6].logtype = "pmSuccess";
+    variants[7].sessionId = "";
+    variants[8].eventId = "DVHttpResponseSuccessfulDatb";
+
+    const RecordTags* first = ctx.tags(base);
+    EXPECT_EQ(*first, tagsOf(base));
+    std::vector<const RecordTags*> kept;
+    for (const LogItemFields& v : variants) {
+        const RecordTags* t = ctx.tags(v);
+        EXPECT_EQ(*t, tagsOf(v));
+        EXPECT_NE(t, first);
+        for (const RecordTags* other : kept) EXPECT_NE(t, other);
+        kept.push_back(t);
+    }
+    // Met again, out of order: the same sets, not new ones.
+    EXPECT_EQ(ctx.tags(base), first);
+    for (std::size_t i = variants.size(); i-- > 0;) EXPECT_EQ(ctx.tags(variants[i]), kept[i]);
+
+    // A kept record reads its shared fields through the set and keeps its own.
+    LogItemFields own = variants[3];
+    own.attachment = "hello";
+    own.clits = 42;
+    own.isForeground = false;
+    const LogItemEntity* record = ctx.keepRecord(own);
+    EXPECT_EQ(&record->tags(), kept[3]);
+    EXPECT_EQ(record->sessionId(), own.sessionId);
+    EXPECT_EQ(record->eventId(), own.eventId);
+    EXPECT_EQ(record->attachment, "hello");
+    EXPECT_EQ(record->clits, 42);
+    EXPECT_FALSE(record->isForeground);
+    const LogItemFields back = record->fields();
+    EXPECT_EQ(tagsOf(back), tagsOf(own));
+    EXPECT_EQ(back.attachment, own.attachment);
+}
+
 }  // namespace pellomar

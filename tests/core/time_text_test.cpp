@@ -21,22 +21,23 @@ class LocalTime : public ::testing::Test {
 };
 
 TEST_F(LocalTime, RecordTimeStringIsLocalAndDropsTheFraction) {
-    EXPECT_EQ(LogItemEntity{}.timeString(), "1970-01-01 08:00:00");
-    EXPECT_EQ(LogItemEntity{.clits = 1710500399999}.timeString(), "2024-03-15 18:59:59");
-    EXPECT_EQ(LogItemEntity{.clits = -1}.timeString(), "1970-01-01 07:59:59");
+    EXPECT_EQ(makeLogItem({})->timeString(), "1970-01-01 08:00:00");
+    EXPECT_EQ(makeLogItem({.clits = 1710500399999})->timeString(), "2024-03-15 18:59:59");
+    EXPECT_EQ(makeLogItem({.clits = -1})->timeString(), "1970-01-01 07:59:59");
     useZone("UTC");
-    EXPECT_EQ(LogItemEntity{.clits = 1710500399999}.timeString(), "2024-03-15 10:59:59");
+    EXPECT_EQ(makeLogItem({.clits = 1710500399999})->timeString(), "2024-03-15 10:59:59");
 }
 
 TEST_F(LocalTime, EmptyRecordTextHasEveryValueEmptyAndForegroundMark) {
-    EXPECT_EQ(LogItemEntity{}.toString(), "1970-01-01 08:00:00|sid:|前台:1|设备:|  : ");
-    LogItemEntity item{.eventId = "ev", .attachment = "hello", .sessionId = "s1", .isForeground = false};
-    EXPECT_EQ(item.toString(), "1970-01-01 08:00:00|sid:s1|前台:0|设备:| ev : hello");
+    EXPECT_EQ(makeLogItem({})->toString(), "1970-01-01 08:00:00|sid:|前台:1|设备:|  : ");
+    LogItemPtr item =
+        makeLogItem({.eventId = "ev", .attachment = "hello", .sessionId = "s1", .isForeground = false});
+    EXPECT_EQ(item->toString(), "1970-01-01 08:00:00|sid:s1|前台:0|设备:| ev : hello");
 }
 
 TEST_F(LocalTime, OutOfRangeTimeFails) {
-    EXPECT_THROW(LogItemEntity{.clits = 8640000000000001}.timeString(), TimeRangeError);
-    EXPECT_NO_THROW(LogItemEntity{.clits = 8640000000000000}.timeString());
+    EXPECT_THROW(makeLogItem({.clits = 8640000000000001})->timeString(), TimeRangeError);
+    EXPECT_NO_THROW(makeLogItem({.clits = 8640000000000000})->timeString());
 }
 
 // The quarter-hour cache must agree with the C library everywhere, also

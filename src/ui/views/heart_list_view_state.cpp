@@ -75,9 +75,9 @@ HeartPlatform heartPlatformOf(QStringView platform) {
 bool isHeartbeatReport(const LogItemEntity& record, HeartPlatform platform) {
     switch (platform) {
         case HeartPlatform::iOS:
-            return record.eventId == kSuccessEvent || record.eventId == kFailureEvent;
+            return record.eventId() == kSuccessEvent || record.eventId() == kFailureEvent;
         case HeartPlatform::android:
-            return record.eventId == kAndroidResponseEvent;
+            return record.eventId() == kAndroidResponseEvent;
         case HeartPlatform::other:
             break;
     }
@@ -87,9 +87,9 @@ bool isHeartbeatReport(const LogItemEntity& record, HeartPlatform platform) {
 bool heartReportSucceeded(const LogItemEntity& record, HeartPlatform platform) {
     switch (platform) {
         case HeartPlatform::iOS:
-            return record.eventId == kSuccessEvent;
+            return record.eventId() == kSuccessEvent;
         case HeartPlatform::android:
-            return record.logtype == kAndroidSuccess;
+            return record.logtype() == kAndroidSuccess;
         case HeartPlatform::other:
             break;
     }
@@ -166,7 +166,7 @@ std::optional<HeartSlot> HeartListViewState::slotFor(const LogItemEntity& r, Hea
     // included: one has no log type, so a foreground one is listed as failed.
     const bool android = platform == HeartPlatform::android;
     const bool success = heartReportSucceeded(r, platform);
-    const bool failure = android ? !success : r.eventId == kFailureEvent;
+    const bool failure = android ? !success : r.eventId() == kFailureEvent;
     const bool foreground = r.isForeground;
     switch (filter) {
         case 1:

@@ -35,7 +35,7 @@ std::vector<std::size_t> InteractDetailViewState::visibleRecords(const LogItemAr
     rows.reserve(records.size());
     const bool all = m_selectedEventName == kInteractAllEvents;
     for (std::size_t i = 0; i < records.size(); ++i)
-        if (records[i] && (all || records[i]->eventId == m_selectedEventName)) rows.push_back(i);
+        if (records[i] && (all || records[i]->eventId() == m_selectedEventName)) rows.push_back(i);
     return rows;
 }
 
@@ -44,7 +44,7 @@ std::vector<std::string> InteractDetailHeaderViewState::buttonLabels(const LogIt
     labels.reserve(records.size() + 1);
     labels.emplace_back(kInteractAllEvents);
     for (const LogItemPtr& record : records)
-        labels.emplace_back(record ? record->eventId : std::string_view());
+        labels.emplace_back(record ? record->eventId() : std::string_view());
     return labels;
 }
 

@@ -56,7 +56,7 @@ QVariant InteractRecordListModel::data(const QModelIndex& index, int role) const
             return QString::fromStdString(time) + QStringLiteral(" : ") + interactOneLine(r->attachment);
         }
         case EventIdRole:
-            return QString::fromUtf8(r->eventId.data(), static_cast<qsizetype>(r->eventId.size()));
+            return QString::fromUtf8(r->eventId().data(), static_cast<qsizetype>(r->eventId().size()));
         default:
             return {};
     }

@@ -76,7 +76,7 @@ MoreFunctionListView::MoreFunctionListView(const QString& title, bool isOther, c
     for (std::size_t i = 0; i < m_dataArr.size(); ++i) {
         const auto& [key, list] = m_dataArr[i];
         // The folder name of the first record; an empty folder shows its key.
-        const std::string_view name = list.empty() ? std::string_view(key) : list.front()->folderName;
+        const std::string_view name = list.empty() ? std::string_view(key) : list.front()->folderName();
         auto* tile =
             new MoreFunctionItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), this);
         connect(tile, &QAbstractButton::clicked, this, [this, i] { openFolder(i); });

@@ -4,6 +4,45 @@
 
 namespace pellomar {
 
+RecordTags tagsOf(const LogItemFields& f) {
+    return {.label = f.label,
+            .eventId = f.eventId,
+            .deviceMode = f.deviceMode,
+            .sessionId = f.sessionId,
+            .folderName = f.folderName,
+            .deviceType = f.deviceType,
+            .logtype = f.logtype};
+}
+
+LogItemEntity::LogItemEntity(const LogItemFields& f, const RecordTags* tags)
+    : attachment(f.attachment),
+      attachmentTemp(f.attachmentTemp),
+      url(f.url),
+      response(f.response),
+      params(f.params),
+      clits(f.clits),
+      isForeground(f.isForeground),
+      isPlayback(f.isPlayback),
+      m_tags(tags) {}
+
+LogItemFields LogItemEntity::fields() const {
+    return {.label = label(),
+            .eventId = eventId(),
+            .attachment = attachment,
+            .attachmentTemp = attachmentTemp,
+            .deviceMode = deviceMode(),
+            .sessionId = sessionId(),
+            .folderName = folderName(),
+            .isForeground = isForeground,
+            .isPlayback = isPlayback,
+            .clits = clits,
+            .deviceType = deviceType(),
+            .logtype = logtype(),
+            .url = url,
+            .response = response,
+            .params = params};
+}
+
 std::string LogItemEntity::timeString() const {
     return dateTimeString(clits);
 }
@@ -11,26 +50,32 @@ std::string LogItemEntity::timeString() const {
 void LogItemEntity::appendText(std::string& out) const {
     appendDateTime(out, clits);
     out += "|sid:";
-    out += sessionId;
+    out += sessionId();
     out += "|前台:";
     out += isForeground ? "1" : "0";
     out += "|设备:";
-    out += deviceType;
+    out += deviceType();
     out += "| ";
-    out += eventId;
+    out += eventId();
     out += " : ";
     out += attachment;
 }
 
 std::string LogItemEntity::toString() const {
     std::string s;
-    s.reserve(48 + sessionId.size() + eventId.size() + attachment.size());
+    s.reserve(48 + sessionId().size() + eventId().size() + attachment.size());
     appendText(s);
     return s;
 }
 
-LogItemPtr makeLogItem(LogItemEntity item) {
-    return std::make_shared<const LogItemEntity>(item);
+LogItemPtr makeLogItem(const LogItemFields& fields) {
+    struct Owned {
+        RecordTags tags;
+        LogItemEntity item;
+    };
+    auto owned = std::make_shared<Owned>(Owned{tagsOf(fields), LogItemEntity(fields, nullptr)});
+    owned->item = LogItemEntity(fields, &owned->tags);
+    return LogItemPtr(owned, &owned->item);
 }
 
 }  // namespace pellomar

@@ -24,10 +24,10 @@ class ParamsRef {
     const json::object* m_object = nullptr;
 };
 
-// One decoded log record. The texts are views: into the platform's shared log
-// text where a value could be taken as it stands, otherwise into the arena of
-// the decode that made the record. Whoever holds a LogItemPtr keeps both alive.
-struct LogItemEntity {
+// The fields of a record as a decoder (or a test) fills them in. The texts
+// are views: into the platform's shared log text where a value could be taken
+// as it stands, otherwise into the arena of the decode that made the record.
+struct LogItemFields {
     std::string_view label;
     std::string_view eventId;
     std::string_view attachment;
@@ -43,6 +43,48 @@ struct LogItemEntity {
     std::string_view url;
     std::string_view response;
     ParamsRef params;
+};
+
+// The fields that a day's records share among few distinct values (labels,
+// event IDs, devices, sessions, folders, log types). A decode keeps each
+// distinct set once, and its records point to it.
+struct RecordTags {
+    std::string_view label;
+    std::string_view eventId;
+    std::string_view deviceMode;
+    std::string_view sessionId;
+    std::string_view folderName;
+    std::string_view deviceType;
+    std::string_view logtype;
+    bool operator==(const RecordTags&) const = default;
+};
+
+// One decoded log record, as the stores hold it: its own texts, and its tags
+// shared with the records like it. Whoever holds a LogItemPtr keeps the text
+// and the arena its views point into alive.
+struct LogItemEntity {
+    // `tags` must outlive the record (a decode's arena, or makeLogItem's block).
+    LogItemEntity(const LogItemFields& fields, const RecordTags* tags);
+
+    std::string_view label() const { return m_tags->label; }
+    std::string_view eventId() const { return m_tags->eventId; }
+    std::string_view deviceMode() const { return m_tags->deviceMode; }
+    std::string_view sessionId() const { return m_tags->sessionId; }
+    std::string_view folderName() const { return m_tags->folderName; }
+    std::string_view deviceType() const { return m_tags->deviceType; }
+    std::string_view logtype() const { return m_tags->logtype; }
+    const RecordTags& tags() const { return *m_tags; }
+    // Every field, as a decoder filled them in.
+    LogItemFields fields() const;
+
+    std::string_view attachment;
+    std::string_view attachmentTemp;
+    std::string_view url;
+    std::string_view response;
+    ParamsRef params;
+    std::int64_t clits = 0;
+    bool isForeground = true;
+    bool isPlayback = false;
 
     // clits as local "yyyy-MM-dd HH:mm:ss"; throws TimeRangeError when the
     // time cannot be represented.
@@ -50,11 +92,17 @@ struct LogItemEntity {
     // The one-line form that lists, searches and exports use.
     std::string toString() const;
     void appendText(std::string& out) const;
+
+  private:
+    const RecordTags* m_tags;
 };
+
+RecordTags tagsOf(const LogItemFields& fields);
 
 using LogItemPtr = std::shared_ptr<const LogItemEntity>;
 
-// A record owned by nobody else (tests and hand-made records).
-LogItemPtr makeLogItem(LogItemEntity item);
+// A record owned by nobody else (tests and hand-made records), with tags of
+// its own.
+LogItemPtr makeLogItem(const LogItemFields& fields);
 
 }  // namespace pellomar

@@ -84,9 +84,9 @@ bool requireBool(Value map, std::string_view key) {
     return v.boolean();
 }
 
-LogItemEntity LogGeneralParser::parseAndroidLogWithInfo(Value entry, RecordContext& ctx) {
+LogItemFields LogGeneralParser::parseAndroidLogWithInfo(Value entry, RecordContext& ctx) {
     Value data = requireObject(entry, "data");
-    LogItemEntity item;
+    LogItemFields item;
     item.sessionId = requireText(entry, "sessid", ctx);
     item.clits = requireInt(entry, "clits");
     item.deviceMode = requireText(data, "devicename", ctx);
@@ -103,9 +103,9 @@ LogItemEntity LogGeneralParser::parseAndroidLogWithInfo(Value entry, RecordConte
     return item;
 }
 
-LogItemEntity LogGeneralParser::parseIOSLogWithInfo(Value entry, RecordContext& ctx) {
+LogItemFields LogGeneralParser::parseIOSLogWithInfo(Value entry, RecordContext& ctx) {
     Value data = requireObject(entry, "data");
-    LogItemEntity item;
+    LogItemFields item;
     item.isForeground = requireBool(entry, "isForeground");
     item.sessionId = requireText(entry, "sessid", ctx);
     item.clits = requireInt(entry, "clits");
@@ -129,10 +129,10 @@ thread_local fastjson::Document t_nested2;
 
 }  // namespace
 
-LogItemEntity LogNetworkParser::parseAndroidLogWithInfo(Value entry, RecordContext& ctx) {
+LogItemFields LogNetworkParser::parseAndroidLogWithInfo(Value entry, RecordContext& ctx) {
     Value dataValue = entry.find("data");
     Value data = dataValue.isObject() ? dataValue : Value();
-    LogItemEntity item;
+    LogItemFields item;
     item.label = lenientString(data, "pageid", ctx);
     item.logtype = lenientString(data, "logtype", ctx);
     const bool success = item.logtype == "pmSuccess";
@@ -203,9 +203,9 @@ LogItemEntity LogNetworkParser::parseAndroidLogWithInfo(Value entry, RecordConte
     return item;
 }
 
-LogItemEntity LogNetworkParser::parseIOSLogWithInfo(Value entry, RecordContext& ctx) {
+LogItemFields LogNetworkParser::parseIOSLogWithInfo(Value entry, RecordContext& ctx) {
     Value data = requireObject(entry, "data");
-    LogItemEntity item;
+    LogItemFields item;
     item.label = requireText(data, "label", ctx);
     item.url = requireText(data, "url", ctx);
     Value response = data.find("response");
@@ -242,9 +242,9 @@ LogItemEntity LogNetworkParser::parseIOSLogWithInfo(Value entry, RecordContext& 
     return item;
 }
 
-LogItemEntity LogLiveCircleParser::parseAndroidLogWithInfo(Value entry, RecordContext& ctx) {
+LogItemFields LogLiveCircleParser::parseAndroidLogWithInfo(Value entry, RecordContext& ctx) {
     Value data = requireObject(entry, "data");
-    LogItemEntity item;
+    LogItemFields item;
     item.clits = requireInt(entry, "clits");
     item.eventId = requireText(data, "eventid", ctx);
     item.deviceMode = " ";
@@ -254,9 +254,9 @@ LogItemEntity LogLiveCircleParser::parseAndroidLogWithInfo(Value entry, RecordCo
     return item;
 }
 
-LogItemEntity LogLiveCircleParser::parseIOSLogWithInfo(Value entry, RecordContext& ctx) {
+LogItemFields LogLiveCircleParser::parseIOSLogWithInfo(Value entry, RecordContext& ctx) {
     Value data = requireObject(entry, "data");
-    LogItemEntity item;
+    LogItemFields item;
     item.isForeground = requireBool(entry, "isForeground");
     item.clits = requireInt(entry, "clits");
     item.eventId = requireText(data, "eventId", ctx);
@@ -304,7 +304,7 @@ ParserKind parserKindOf(std::string_view name) {
     return ParserKind::Unknown;
 }
 
-LogItemEntity LogParserAndroid::parseLogWithInfo(Value entry, ParserKind kind, RecordContext& ctx) {
+LogItemFields LogParserAndroid::parseLogWithInfo(Value entry, ParserKind kind, RecordContext& ctx) {
     switch (kind) {
         case ParserKind::Network:
             return LogNetworkParser::parseAndroidLogWithInfo(entry, ctx);
@@ -315,15 +315,15 @@ LogItemEntity LogParserAndroid::parseLogWithInfo(Value entry, ParserKind kind, R
         case ParserKind::Unknown:
             break;
     }
-    return LogItemEntity{};
+    return LogItemFields{};
 }
 
-LogItemEntity LogParserAndroid::parseLogWithInfo(Value entry, std::string_view parserName,
+LogItemFields LogParserAndroid::parseLogWithInfo(Value entry, std::string_view parserName,
                                                  RecordContext& ctx) {
     return parseLogWithInfo(entry, parserKindOf(parserName), ctx);
 }
 
-LogItemEntity parseIOSLogWithInfo(Value entry, ParserKind kind, RecordContext& ctx) {
+LogItemFields parseIOSLogWithInfo(Value entry, ParserKind kind, RecordContext& ctx) {
     switch (kind) {
         case ParserKind::Network:
             return LogNetworkParser::parseIOSLogWithInfo(entry, ctx);
@@ -334,7 +334,7 @@ LogItemEntity parseIOSLogWithInfo(Value entry, ParserKind kind, RecordContext& c
         case ParserKind::Unknown:
             break;
     }
-    return LogItemEntity{};
+    return LogItemFields{};
 }
 
 }  // namespace pellomar

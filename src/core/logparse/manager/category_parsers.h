@@ -12,31 +12,31 @@
 namespace pellomar {
 
 struct LogGeneralParser {
-    static LogItemEntity parseAndroidLogWithInfo(fastjson::Value entry, RecordContext& ctx);
-    static LogItemEntity parseIOSLogWithInfo(fastjson::Value entry, RecordContext& ctx);
+    static LogItemFields parseAndroidLogWithInfo(fastjson::Value entry, RecordContext& ctx);
+    static LogItemFields parseIOSLogWithInfo(fastjson::Value entry, RecordContext& ctx);
 };
 
 struct LogNetworkParser {
-    static LogItemEntity parseAndroidLogWithInfo(fastjson::Value entry, RecordContext& ctx);
-    static LogItemEntity parseIOSLogWithInfo(fastjson::Value entry, RecordContext& ctx);
+    static LogItemFields parseAndroidLogWithInfo(fastjson::Value entry, RecordContext& ctx);
+    static LogItemFields parseIOSLogWithInfo(fastjson::Value entry, RecordContext& ctx);
 };
 
 struct LogLiveCircleParser {
-    static LogItemEntity parseAndroidLogWithInfo(fastjson::Value entry, RecordContext& ctx);
-    static LogItemEntity parseIOSLogWithInfo(fastjson::Value entry, RecordContext& ctx);
+    static LogItemFields parseAndroidLogWithInfo(fastjson::Value entry, RecordContext& ctx);
+    static LogItemFields parseIOSLogWithInfo(fastjson::Value entry, RecordContext& ctx);
 };
 
 enum class ParserKind { Network, General, LiveCircle, Unknown };
 ParserKind parserKindOf(std::string_view parserName);
 
 struct LogParserAndroid {
-    static LogItemEntity parseLogWithInfo(fastjson::Value entry, std::string_view parserName,
+    static LogItemFields parseLogWithInfo(fastjson::Value entry, std::string_view parserName,
                                           RecordContext& ctx);
-    static LogItemEntity parseLogWithInfo(fastjson::Value entry, ParserKind kind, RecordContext& ctx);
+    static LogItemFields parseLogWithInfo(fastjson::Value entry, ParserKind kind, RecordContext& ctx);
 };
 
 // The iOS dispatch the decoders use.
-LogItemEntity parseIOSLogWithInfo(fastjson::Value entry, ParserKind kind, RecordContext& ctx);
+LogItemFields parseIOSLogWithInfo(fastjson::Value entry, ParserKind kind, RecordContext& ctx);
 
 // Strict readers: the key must hold a value of that kind.
 fastjson::Value requireObject(fastjson::Value map, std::string_view key);

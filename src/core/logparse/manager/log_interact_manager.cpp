@@ -61,7 +61,7 @@ void group(const LogItemArr& records, std::string_view idKey, std::string_view b
     LogItemArr current;
     std::string currentId;
     for (const LogItemPtr& record : records) {
-        if (record->eventId == beginKey) {
+        if (record->eventId() == beginKey) {
             if (!current.empty() && (!keepOnlyKnownIds || !currentId.empty())) {
                 dic[currentId] = current;
                 if (seen) (*seen)[currentId] = current;

@@ -137,9 +137,9 @@ class PassContext {
     void addDeviceLine(AppState& st, std::int64_t clits, std::string_view systemName,
                        std::string_view userid);
     // Files the record under its session ("other" when it has none) and notes the session's device.
-    void fileInSession(AppState& st, LogItemEntity& item, std::string sessionId, std::string_view folder,
+    void fileInSession(AppState& st, LogItemFields& item, std::string sessionId, std::string_view folder,
                        std::string_view systemName, std::string_view appVersion);
-    void file(AppState& st, LogItemEntity& item, std::string_view sessionId, std::string_view folder);
+    void file(AppState& st, LogItemFields& item, std::string_view sessionId, std::string_view folder);
     std::string_view folderView(const std::string* configured);
 
     PartResult& m_part;
@@ -194,7 +194,7 @@ void PassContext::addDeviceLine(AppState& st, std::int64_t clits, std::string_vi
     st.lastDeviceLine = m_deviceLine;
 }
 
-void PassContext::fileInSession(AppState& st, LogItemEntity& item, std::string sessionId,
+void PassContext::fileInSession(AppState& st, LogItemFields& item, std::string sessionId,
                                 std::string_view folder, std::string_view systemName,
                                 std::string_view appVersion) {
     if (sessionId.empty()) {
@@ -214,7 +214,7 @@ void PassContext::fileInSession(AppState& st, LogItemEntity& item, std::string s
     file(st, item, sessionId, folder);
 }
 
-void PassContext::file(AppState& st, LogItemEntity& item, std::string_view sessionId,
+void PassContext::file(AppState& st, LogItemFields& item, std::string_view sessionId,
                        std::string_view folder) {
     item.folderName = folder;
     if (st.lastFolders == nullptr || st.lastSession != sessionId) {
@@ -227,9 +227,7 @@ void PassContext::file(AppState& st, LogItemEntity& item, std::string_view sessi
         st.lastList = &(*st.lastFolders)[folder];
         st.lastFolderName = folder;
     }
-    Arena& arena = m_ctx.arena();
-    auto* kept = new (arena.allocate(sizeof(LogItemEntity), alignof(LogItemEntity))) LogItemEntity(item);
-    st.lastList->push_back(LogItemPtr(m_storage, kept));
+    st.lastList->push_back(LogItemPtr(m_storage, m_ctx.keepRecord(item)));
     ++st.out->records;
 }
 
@@ -405,7 +403,7 @@ void PassContext::androidEntry(AppState& st, Value entry, std::string_view useri
     // Android entries carry no system name: the version stands in both places.
     addDeviceLine(st, clits.int64(), m_sysVersion, userid);
     const Route route = routeOf(*st.config, m_eventName);
-    LogItemEntity item = LogParserAndroid::parseLogWithInfo(entry, route.kind, m_ctx);
+    LogItemFields item = LogParserAndroid::parseLogWithInfo(entry, route.kind, m_ctx);
 
     std::string sessionId;
     if (dv) {
@@ -504,7 +502,7 @@ void PassContext::iosEntry(AppState& st, Value entry, std::string_view userid) {
 
     addDeviceLine(st, clits, systemName, userid);
     const Route route = routeOf(*st.config, label);
-    LogItemEntity item = parseIOSLogWithInfo(entry, route.kind, m_ctx);
+    LogItemFields item = parseIOSLogWithInfo(entry, route.kind, m_ctx);
 
     std::string sessionId;
     if (label == lifeCycleLabel(st.app)) {

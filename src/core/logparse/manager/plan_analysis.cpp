@@ -279,12 +279,12 @@ LogItemArr PlanDicObserver::getHeartArr(const std::string& planId) {
         const LogItemEntity& r = *record;
         int* success = r.isForeground ? &foregroundSuccessCount : &backgroundSuccessCount;
         int* failure = r.isForeground ? &foregroundFailureCount : &backgroundFailureCount;
-        if (r.eventId == "DVHttpResponseFailureData") {
+        if (r.eventId() == "DVHttpResponseFailureData") {
             ++*failure;
-        } else if (r.eventId == "DVHttpResponseSuccessfulData") {
+        } else if (r.eventId() == "DVHttpResponseSuccessfulData") {
             ++*success;
-        } else if (contains(r.url, kHeartbeatUrl) && r.eventId == "debug_http_response_log_v1") {
-            ++*(r.logtype == "pmSuccess" ? success : failure);
+        } else if (contains(r.url, kHeartbeatUrl) && r.eventId() == "debug_http_response_log_v1") {
+            ++*(r.logtype() == "pmSuccess" ? success : failure);
         }
     }
     return list;

@@ -1,5 +1,6 @@
 #include "logparse/manager/record_context.h"
 
+#include <cstring>
 #include <new>
 
 namespace pellomar {
@@ -9,6 +10,47 @@ std::string_view RecordContext::keep(fastjson::Value v) {
     std::string_view raw = v.raw();
     char* out = m_memory.arena.allocateChars(raw.size());
     return {out, fastjson::unescape(raw, out)};
+}
+
+namespace {
+
+// A quick mix of a text's length and its first and last bytes: enough to
+// tell a day's few distinct values apart; equal hashes are compared in full.
+std::uint64_t quickHash(std::string_view s, std::uint64_t h) {
+    std::uint64_t head = 0, tail = 0;
+    const std::size_t n = s.size();
+    std::memcpy(&head, s.data(), n < 8 ? n : 8);
+    if (n > 8) std::memcpy(&tail, s.data() + n - (n < 16 ? n - 8 : 8), n < 16 ? n - 8 : 8);
+    h ^= n + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h = (h ^ head) * 0xff51afd7ed558ccdULL;
+    h = (h ^ tail) * 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 29);
+}
+
+}  // namespace
+
+std::size_t RecordContext::TagsHash::operator()(const RecordTags* t) const {
+    std::uint64_t h = 0;
+    for (std::string_view s :
+         {t->label, t->eventId, t->deviceMode, t->sessionId, t->folderName, t->deviceType, t->logtype})
+        h = quickHash(s, h);
+    return static_cast<std::size_t>(h);
+}
+
+const RecordTags* RecordContext::tags(const LogItemFields& fields) {
+    const RecordTags wanted = tagsOf(fields);
+    // Neighbouring records often share every tag.
+    if (m_lastTags != nullptr && *m_lastTags == wanted) return m_lastTags;
+    if (auto it = m_tags.find(&wanted); it != m_tags.end()) return m_lastTags = *it;
+    auto* kept = new (m_memory.arena.allocate(sizeof(RecordTags), alignof(RecordTags))) RecordTags(wanted);
+    m_tags.insert(kept);
+    return m_lastTags = kept;
+}
+
+const LogItemEntity* RecordContext::keepRecord(const LogItemFields& fields) {
+    const RecordTags* shared = tags(fields);
+    return new (m_memory.arena.allocate(sizeof(LogItemEntity), alignof(LogItemEntity)))
+        LogItemEntity(fields, shared);
 }
 
 std::string_view RecordContext::lenientText(fastjson::Value v) {

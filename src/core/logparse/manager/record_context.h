@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "logparse/entity/log_item_entity.h"
 #include "utils/fast_json.h"
@@ -77,8 +78,21 @@ class RecordContext {
     json::storage_ptr jsonStorage() { return json::storage_ptr(&m_memory.jsonResource); }
     std::string& scratch() { return m_scratch; }
 
+    // The record's shared fields, kept once in the arena per distinct set.
+    const RecordTags* tags(const LogItemFields& fields);
+    // A record kept in the arena, pointing to its shared fields.
+    const LogItemEntity* keepRecord(const LogItemFields& fields);
+
   private:
+    struct TagsHash {
+        std::size_t operator()(const RecordTags* t) const;
+    };
+    struct TagsEqual {
+        bool operator()(const RecordTags* a, const RecordTags* b) const { return *a == *b; }
+    };
     DecodeMemory& m_memory;
+    std::unordered_set<const RecordTags*, TagsHash, TagsEqual> m_tags;
+    const RecordTags* m_lastTags = nullptr;
     bool m_stable = true;
     std::string m_scratch;
 };
