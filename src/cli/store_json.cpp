@@ -44,7 +44,7 @@ void writeRecord(JsonOut& out, const LogItemEntity& item) {
     o += '{';
     field(o, "label", item.label());
     field(o, "eventId", item.eventId());
-    field(o, "attachment", item.attachment);
+    field(o, "attachment", item.attachment());
     field(o, "attachmentTemp", item.attachmentTemp);
     field(o, "deviceMode", item.deviceMode());
     field(o, "sessionId", item.sessionId());

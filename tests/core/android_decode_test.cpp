@@ -80,7 +80,7 @@ TEST_F(AndroidDecode, RecordsOutliveTheTextTheDecodeAndTheStore) {
     ASSERT_EQ(kept.size(), 2u);
     std::vector<std::string> attachments;
     for (const LogItemPtr& r : kept) {
-        attachments.emplace_back(r->attachment);
+        attachments.emplace_back(r->attachment());
         EXPECT_EQ(r->deviceMode(), kept.front()->deviceMode());
         EXPECT_FALSE(r->toString().empty());
     }

@@ -20,7 +20,7 @@ std::size_t goodRecords(LogPlatform platform, const std::string& text) {
         platform == LogPlatform::Android ? holder.planDicObserverAndriodBk : holder.planDicObserverIOSBk;
     decodePlatformInto(platform, makeSharedText(text), "u1", dv, sl, bk);
     std::size_t n = 0;
-    for (const auto* r : test::records(dv, "other", "IRC")) n += r->attachment == "ok" ? 1 : 0;
+    for (const auto* r : test::records(dv, "other", "IRC")) n += r->attachment() == "ok" ? 1 : 0;
     return n;
 }
 

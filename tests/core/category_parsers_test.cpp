@@ -24,7 +24,9 @@ class Parsers : public ::testing::Test {
     LogItemFields run(const std::string& entry, F f) {
         texts.push_back(makeSharedText(entry));
         storage = std::make_shared<DecodeStorage>(texts.back());
+        storages.push_back(storage);  // earlier records stay readable
         RecordContext ctx(*storage);
+        ctx.setStableSource(stable);
         docs.emplace_back(std::make_unique<fastjson::Document>());
         EXPECT_TRUE(docs.back()->parse(texts.back()->view())) << entry;
         return f(docs.back()->root(), ctx);
@@ -32,13 +34,24 @@ class Parsers : public ::testing::Test {
     std::vector<SharedText> texts;
     std::vector<std::unique_ptr<fastjson::Document>> docs;
     std::shared_ptr<DecodeStorage> storage;
+    std::vector<std::shared_ptr<DecodeStorage>> storages;
+    // Whether the entries lie in the shared text (attachments may then be
+    // kept as their source and made when asked).
+    bool stable = true;
 };
+
+// The attachment's text, as a record shows it.
+std::string attachmentOf(const LogItemFields& item) {
+    std::string out;
+    appendAttachmentText(out, item.attachmentForm, item.attachment);
+    return out;
+}
 
 TEST_F(Parsers, AndroidGeneralTakesTheFirstPresentAttachmentKey) {
     auto item = android(
         R"({"sessid":"s","clits":5,"pageid":"p","data":{"devicename":"Mi","eventid":"e","attachment":5,"message":"m"}})",
         ParserKind::General);
-    EXPECT_EQ(item.attachment, "");
+    EXPECT_EQ(attachmentOf(item), "");
     EXPECT_EQ(item.label, "p");
     EXPECT_EQ(item.deviceMode, "Mi");
     EXPECT_EQ(item.sessionId, "s");
@@ -46,7 +59,7 @@ TEST_F(Parsers, AndroidGeneralTakesTheFirstPresentAttachmentKey) {
     auto obj = android(
         R"({"sessid":"s","clits":5,"data":{"devicename":"Mi","attachment":null,"msg":{"a":[1,2.5]}}})",
         ParserKind::General);
-    EXPECT_EQ(obj.attachment, "{a: [1, 2.5]}");
+    EXPECT_EQ(attachmentOf(obj), "{a: [1, 2.5]}");
     EXPECT_EQ(obj.label, "");
     EXPECT_EQ(obj.eventId, "");
 }
@@ -83,7 +96,7 @@ std::string networkEntry(const std::string& result,
 
 TEST_F(Parsers, AndroidNetworkComposesTheRequestSummary) {
     auto item = android(networkEntry(R"({\"code\":0})"), ParserKind::Network);
-    EXPECT_EQ(item.attachment,
+    EXPECT_EQ(attachmentOf(item),
               "请求成功; https://api/x; header:{token: t, n: 1}; params:{planId: 12, isSuspend: 0}; "
               "response:{\"code\":0}");
     EXPECT_EQ(item.response, R"({"code":0})");
@@ -120,12 +133,12 @@ TEST_F(Parsers, AndroidNetworkPrefersRqParamOverRqParamJson) {
         R"({"clits":1,"data":{"url":"u","rq_hr_param":"{}","rq_param":"{\"a\":1}","rq_param_json":"{\"b\":2}","result":"{\"ok\":1}"}})";
     auto item = android(entry, ParserKind::Network);
     EXPECT_TRUE(item.params->contains("a"));
-    EXPECT_EQ(item.attachment.substr(0, 12), "请求失败");
+    EXPECT_EQ(attachmentOf(item).substr(0, 12), "请求失败");
     auto noParams =
         android(R"({"clits":"7","data":{"rq_hr_param":"{}","result":"{\"ok\":1}"}})", ParserKind::Network);
     EXPECT_TRUE(noParams.params->empty());
     EXPECT_EQ(noParams.clits, 7);
-    EXPECT_NE(noParams.attachment.find("params:{}"), std::string_view::npos);
+    EXPECT_NE(attachmentOf(noParams).find("params:{}"), std::string_view::npos);
 }
 
 std::string iosNetwork(const char* label) {
@@ -134,12 +147,12 @@ std::string iosNetwork(const char* label) {
 }
 
 TEST_F(Parsers, IOSNetworkOutcomeFollowsTheLabel) {
-    EXPECT_EQ(ios(iosNetwork("DVHttpRequestStatus"), ParserKind::Network).attachment.substr(0, 12),
+    EXPECT_EQ(attachmentOf(ios(iosNetwork("DVHttpRequestStatus"), ParserKind::Network)).substr(0, 12),
               "请求失败");
-    EXPECT_EQ(ios(iosNetwork("DVHttpRequestSuccess"), ParserKind::Network).attachment.substr(0, 12),
+    EXPECT_EQ(attachmentOf(ios(iosNetwork("DVHttpRequestSuccess"), ParserKind::Network)).substr(0, 12),
               "请求成功");
     auto item = ios(iosNetwork("Other"), ParserKind::Network);
-    EXPECT_EQ(item.attachment,
+    EXPECT_EQ(attachmentOf(item),
               "请求成功; /v1/student/duration/push; header:{h: v}; params:{planId: 1001, f: 0.5}; "
               "response:{\"code\":0}");
     EXPECT_EQ(item.response, "{\"code\":0}");
@@ -180,7 +193,7 @@ TEST_F(Parsers, IOSLifeCycleWording) {
     };
     for (const auto& c : cases) {
         auto item = ios(iosLife(c.event, c.attachment), ParserKind::LiveCircle);
-        EXPECT_EQ(item.attachment, c.expected) << c.event;
+        EXPECT_EQ(attachmentOf(item), c.expected) << c.event;
         EXPECT_EQ(item.deviceMode, " ");
         EXPECT_EQ(item.sessionId, "");
         EXPECT_EQ(item.label, "DVLiveRoomLifeCycleLabel");
@@ -198,8 +211,8 @@ TEST_F(Parsers, AndroidLifeCycleUsesEventAsLabel) {
         android(R"({"clits":4,"data":{"eventid":"live_room_create","attachment":{"planId":"77","x":1}}})",
                 ParserKind::LiveCircle);
     EXPECT_EQ(item.label, "live_room_create");
-    EXPECT_EQ(item.attachment, "{planId: 77, x: 1}");
-    EXPECT_EQ(item.attachmentTemp, item.attachment);
+    EXPECT_EQ(attachmentOf(item), "{planId: 77, x: 1}");
+    EXPECT_EQ(item.attachmentTemp, attachmentOf(item));
     EXPECT_EQ(item.deviceMode, " ");
     EXPECT_TRUE(item.isForeground);
 }
@@ -210,7 +223,7 @@ TEST_F(Parsers, IOSGeneralReadsLabelAndAttachment) {
         ParserKind::General);
     EXPECT_EQ(item.label, "L");
     EXPECT_EQ(item.eventId, "E");
-    EXPECT_EQ(item.attachment, "hi");
+    EXPECT_EQ(attachmentOf(item), "hi");
     EXPECT_EQ(item.deviceMode, "iPad6,11");
     EXPECT_THROW(ios(R"({"sessid":"q","clits":2,"data":{"machineinfo":"m"}})", ParserKind::General),
                  EntryFailure);
@@ -220,9 +233,59 @@ TEST_F(Parsers, UnknownParserGivesTheEmptyRecord) {
     auto item = android(R"({"clits":4})", ParserKind::Unknown);
     EXPECT_EQ(item.clits, 0);
     EXPECT_TRUE(item.isForeground);
-    EXPECT_EQ(item.attachment, "");
+    EXPECT_EQ(attachmentOf(item), "");
     EXPECT_EQ(parserKindOf("logNetworkParser"), ParserKind::Unknown);
     EXPECT_EQ(parserKindOf("LogNetworkParser"), ParserKind::Network);
+}
+
+// An attachment kept as its source in the shared text and made when asked
+// reads exactly as the one made at once (an entry outside the shared text),
+// and so does the response; the kept form is not the text itself.
+TEST_F(Parsers, AttachmentMadeWhenAskedEqualsTheOneMadeAtOnce) {
+    struct Case {
+        const char* what;
+        std::string entry;
+        ParserKind kind;
+        bool ios;
+        AttachmentForm kept;
+    };
+    const Case cases[] = {
+        {"escaped text",
+         R"({"isForeground":true,"sessid":"q","clits":2,"data":{"machineinfo":"m","attachment":"{\"a\":\"\u00e9\\n\"}"}})",
+         ParserKind::General, true, AttachmentForm::escapedText},
+        {"object",
+         R"({"sessid":"s","clits":5,"data":{"devicename":"Mi","msg":{"b":[1,2.5,{"c":null}],"b":"last"}}})",
+         ParserKind::General, false, AttachmentForm::objectDisplay},
+        {"iOS request", iosNetwork("DVHttpRequestStatus"), ParserKind::Network, true,
+         AttachmentForm::iosNetwork},
+        {"iOS request, escaped url and plain response",
+         R"({"isForeground":true,"sessid":"x","clits":3,"data":{"label":"L","url":"/a\/b","response":"plain","reqHeaders":{},"params":{"k":[true,"\u4e2d"]},"machineinfo":"m","eventId":"E"}})",
+         ParserKind::Network, true, AttachmentForm::iosNetwork},
+        {"Android request", networkEntry(R"({\"code\":0,\"msg\":\"\\u4e2d\"})"), ParserKind::Network, false,
+         AttachmentForm::androidNetwork},
+        {"Android request, rq_param and numbers",
+         R"({"clits":1,"data":{"url":12,"logtype":"pmSuccess","rq_hr_param":"[1,{\"x\":\"y\"}]","rq_param":"{\"a\":1}","rq_param_json":"{\"b\":2}","result":"{\"ok\":1}"}})",
+         ParserKind::Network, false, AttachmentForm::androidNetwork},
+        {"Android request without parameters", R"({"clits":"7","data":{"rq_hr_param":"{}","result":"[]"}})",
+         ParserKind::Network, false, AttachmentForm::androidNetwork},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stable = false;
+        const LogItemFields atOnce = c.ios ? ios(c.entry, c.kind) : android(c.entry, c.kind);
+        stable = true;
+        const LogItemFields asked = c.ios ? ios(c.entry, c.kind) : android(c.entry, c.kind);
+        EXPECT_EQ(atOnce.attachmentForm, AttachmentForm::text);
+        EXPECT_EQ(asked.attachmentForm, c.kept);
+        EXPECT_FALSE(atOnce.attachment.empty());
+        EXPECT_EQ(attachmentOf(asked), std::string(atOnce.attachment));
+        EXPECT_EQ(asked.response, atOnce.response);
+        // Made again, appended after other text: the same.
+        std::string twice = "x";
+        appendAttachmentText(twice, asked.attachmentForm, asked.attachment);
+        appendAttachmentText(twice, asked.attachmentForm, asked.attachment);
+        EXPECT_EQ(twice, "x" + std::string(atOnce.attachment) + std::string(atOnce.attachment));
+    }
 }
 
 }  // namespace

@@ -11,9 +11,10 @@ namespace pellomar::test {
 
 inline void appendRecord(std::string& out, const LogItemEntity& r) {
     out += "  ";
+    const std::string attachment = r.attachment();
     for (std::string_view field :
-         {r.label(), r.eventId(), r.attachment, r.attachmentTemp, r.deviceMode(), r.sessionId(),
-          r.folderName(), r.deviceType(), r.logtype(), r.url, r.response}) {
+         {r.label(), r.eventId(), std::string_view(attachment), r.attachmentTemp, r.deviceMode(),
+          r.sessionId(), r.folderName(), r.deviceType(), r.logtype(), r.url, r.response}) {
         out += field;
         out += '|';
     }

@@ -90,7 +90,7 @@ TEST_F(Export, SessionsAndFoldersBecomeFoldersAndFiles) {
     EXPECT_EQ(readFile(user / "全量日志"), "whole log\n");
     EXPECT_EQ(platform.opened, (std::vector<std::string>{user.string()}));
     // The store's own list is in time order afterwards.
-    EXPECT_EQ(store.planDic.find("1001")->find("HTTP请求")->front()->attachment, "b");
+    EXPECT_EQ(store.planDic.find("1001")->find("HTTP请求")->front()->attachment(), "b");
 }
 
 TEST_F(Export, EmptyStoreStillWritesTheWholeLog) {

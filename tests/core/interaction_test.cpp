@@ -44,7 +44,7 @@ class Grouping : public ::testing::Test {
     static std::vector<std::string> attachments(std::string_view id) {
         std::vector<std::string> out;
         if (const auto* list = dic().find(id))
-            for (const auto& r : *list) out.emplace_back(r->attachment);
+            for (const auto& r : *list) out.emplace_back(r->attachment());
         return out;
     }
 };
@@ -91,7 +91,7 @@ TEST_F(Grouping, SessionCardSortsItsFoldersAndGroupsConfiguredOnes) {
     store.planDic["77"]["IRC"] = {rec("irc_message_receive", "m", 5)};
     getPlanListDetail(store, "77");
     EXPECT_EQ(stage.front()->clits, 10);  // sorted in place
-    EXPECT_EQ(store.planDic["77"]["未配置"].front()->attachment, "a");
+    EXPECT_EQ(store.planDic["77"]["未配置"].front()->attachment(), "a");
     EXPECT_EQ(attachments("s1"), (std::vector<std::string>{R"({"interactId":"s1"})", "end"}));
     EXPECT_EQ(attachments("s2"), (std::vector<std::string>{R"({"interactId":"s2"})"}));
 }

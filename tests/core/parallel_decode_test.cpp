@@ -300,7 +300,7 @@ TEST_F(ParallelDecode, RecordsOfLaterPartsOutliveTheDecode) {
             for (const auto& [folder, list] : folders) kept.insert(kept.end(), list.begin(), list.end());
     }
     ASSERT_EQ(kept.size(), 20u);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(kept[i]->attachment, "say hi " + std::to_string(i));
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(kept[i]->attachment(), "say hi " + std::to_string(i));
 }
 
 }  // namespace

@@ -329,7 +329,7 @@ TEST(RecordTagsTest, EqualSetsSharedAndEveryDifferenceKept) {
     EXPECT_EQ(&record->tags(), kept[3]);
     EXPECT_EQ(record->sessionId(), own.sessionId);
     EXPECT_EQ(record->eventId(), own.eventId);
-    EXPECT_EQ(record->attachment, "hello");
+    EXPECT_EQ(record->attachment(), "hello");
     EXPECT_EQ(record->clits, 42);
     EXPECT_FALSE(record->isForeground);
     const LogItemFields back = record->fields();

@@ -416,7 +416,7 @@ void InteractViewsTest::recordsAreASnapshot() {
     // A later grouping replaces the map's list; the snapshot keeps its records.
     interactDataDic()["101"] = {record("other", "x")};
     QCOMPARE(records.size(), std::size_t(5));
-    QCOMPARE(std::string(records[0]->attachment), std::string("interactId:101 opened"));
+    QCOMPARE(std::string(records[0]->attachment()), std::string("interactId:101 opened"));
     QCOMPARE(interactRecordsSnapshot("101").size(), std::size_t(1));
     QVERIFY(interactRecordsSnapshot("").empty());
     QVERIFY(interactRecordsSnapshot("404").empty());
@@ -474,7 +474,7 @@ void InteractViewsTest::recordModelUnderTester() {
              QStringLiteral("2024-03-05 19:00:00 : first"));
     model.setRecords(records, {2, 3, 99});  // an index past the records is ignored
     QCOMPARE(model.rowCount(), 2);
-    QCOMPARE(model.record(1)->attachment, std::string_view("second"));
+    QCOMPARE(model.record(1)->attachment(), std::string_view("second"));
     QVERIFY(!model.record(2));
     model.setRecords({}, {});
     QCOMPARE(model.rowCount(), 0);

@@ -37,8 +37,8 @@ std::shared_ptr<const LineSnapshot> LineSnapshot::ofRecords(const LogItemArr& re
     std::shared_ptr<LineSnapshot> s(new LineSnapshot);
     std::size_t estimate = 0;
     for (const LogItemPtr& r : records)
-        estimate +=
-            60 + r->sessionId().size() + r->deviceType().size() + r->eventId().size() + r->attachment.size();
+        estimate += 60 + r->sessionId().size() + r->deviceType().size() + r->eventId().size() +
+                    r->attachmentSource().size();
     s->m_text.reserve(estimate);
     s->m_starts.reserve(records.size() + 1);
     for (const LogItemPtr& r : records) {

@@ -65,6 +65,7 @@ class Parser {
         n.escaped = false;
         n.end = static_cast<std::uint32_t>(m_nodes.size() + 1);
         n.len = 0;
+        n.bytes = 0;
         n.u = 0;
         m_nodes.push_back(n);
         return static_cast<std::uint32_t>(m_nodes.size() - 1);
@@ -103,6 +104,7 @@ class Parser {
     bool object(int depth) {
         if (depth > kMaxDepth) return fail("nesting too deep");
         std::uint32_t idx = push(Kind::Object);
+        const char* start = m_p;
         ++m_p;
         skipWs();
         std::uint32_t count = 0;
@@ -134,12 +136,18 @@ class Parser {
         }
         m_nodes[idx].len = count;
         m_nodes[idx].end = static_cast<std::uint32_t>(m_nodes.size());
+        // A container beyond 4 GiB keeps no source span (source() is empty).
+        if (static_cast<std::uint64_t>(m_p - start) <= std::numeric_limits<std::uint32_t>::max()) {
+            m_nodes[idx].str = start;
+            m_nodes[idx].bytes = static_cast<std::uint32_t>(m_p - start);
+        }
         return true;
     }
 
     bool array(int depth) {
         if (depth > kMaxDepth) return fail("nesting too deep");
         std::uint32_t idx = push(Kind::Array);
+        const char* start = m_p;
         ++m_p;
         skipWs();
         std::uint32_t count = 0;
@@ -165,6 +173,11 @@ class Parser {
         }
         m_nodes[idx].len = count;
         m_nodes[idx].end = static_cast<std::uint32_t>(m_nodes.size());
+        // A container beyond 4 GiB keeps no source span (source() is empty).
+        if (static_cast<std::uint64_t>(m_p - start) <= std::numeric_limits<std::uint32_t>::max()) {
+            m_nodes[idx].str = start;
+            m_nodes[idx].bytes = static_cast<std::uint32_t>(m_p - start);
+        }
         return true;
     }
 

@@ -19,9 +19,10 @@ enum class Kind : std::uint8_t { Null, False, True, Int, UInt, Real, String, Arr
 
 struct Node {
     Kind kind;
-    bool escaped;       // string: the raw span holds backslash escapes
-    std::uint32_t end;  // index one past this node's subtree
-    std::uint32_t len;  // string: raw byte length; container: member or element count
+    bool escaped;         // string: the raw span holds backslash escapes
+    std::uint32_t end;    // index one past this node's subtree
+    std::uint32_t len;    // string: raw byte length; container: member or element count
+    std::uint32_t bytes;  // container: the length of its source text (str is its start)
     union {
         const char* str;
         std::int64_t i;
@@ -29,6 +30,8 @@ struct Node {
         double d;
     };
 };
+
+static_assert(sizeof(Node) <= 24, "a node stays three words");
 
 class Value;
 
@@ -71,6 +74,12 @@ class Value {
     }
 
     std::string_view raw() const { return {node().str, node().len}; }
+    // An object's or array's own source text, brackets included; a string's
+    // raw span.
+    std::string_view source() const {
+        const Node& n = node();
+        return n.kind == Kind::Object || n.kind == Kind::Array ? std::string_view(n.str, n.bytes) : raw();
+    }
     bool escaped() const { return node().escaped; }
     // The decoded text of a string value (a copy only when it has escapes).
     std::string text() const { return unescaped(raw(), escaped()); }

@@ -218,7 +218,7 @@ QString HeartListViewState::timeText(const LogItemEntity& record) {
 QString HeartListViewState::statusLineText(const LogItemEntity& record, std::size_t maxBytes) {
     std::string text = timeUtf8(record);
     text += "| ";
-    const bool cut = appendCut(text, record.attachment, maxBytes);
+    const bool cut = appendCut(text, record.attachment(), maxBytes);
     return finish(text, maxBytes, cut);
 }
 

@@ -24,9 +24,9 @@ std::string interactRecordLine(const LogItemEntity& record) {
     } catch (const std::exception&) {
         line = std::to_string(record.clits);
     }
-    line.reserve(line.size() + 3 + record.attachment.size());
+    line.reserve(line.size() + 3 + record.attachmentSource().size());
     line += " : ";
-    line += record.attachment;
+    record.appendAttachment(line);
     return line;
 }
 

@@ -53,7 +53,7 @@ QVariant InteractRecordListModel::data(const QModelIndex& index, int role) const
             } catch (const std::exception&) {
                 time = std::to_string(r->clits);
             }
-            return QString::fromStdString(time) + QStringLiteral(" : ") + interactOneLine(r->attachment);
+            return QString::fromStdString(time) + QStringLiteral(" : ") + interactOneLine(r->attachment());
         }
         case EventIdRole:
             return QString::fromUtf8(r->eventId().data(), static_cast<qsizetype>(r->eventId().size()));

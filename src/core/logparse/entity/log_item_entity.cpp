@@ -15,20 +15,28 @@ RecordTags tagsOf(const LogItemFields& f) {
 }
 
 LogItemEntity::LogItemEntity(const LogItemFields& f, const RecordTags* tags)
-    : attachment(f.attachment),
-      attachmentTemp(f.attachmentTemp),
+    : attachmentTemp(f.attachmentTemp),
       url(f.url),
       response(f.response),
       params(f.params),
       clits(f.clits),
       isForeground(f.isForeground),
       isPlayback(f.isPlayback),
-      m_tags(tags) {}
+      m_tags(tags),
+      m_attachment(f.attachment),
+      m_attachmentForm(f.attachmentForm) {}
+
+std::string LogItemEntity::attachment() const {
+    if (m_attachmentForm == AttachmentForm::text) return std::string(m_attachment);
+    std::string out;
+    appendAttachment(out);
+    return out;
+}
 
 LogItemFields LogItemEntity::fields() const {
     return {.label = label(),
             .eventId = eventId(),
-            .attachment = attachment,
+            .attachment = m_attachment,
             .attachmentTemp = attachmentTemp,
             .deviceMode = deviceMode(),
             .sessionId = sessionId(),
@@ -40,7 +48,8 @@ LogItemFields LogItemEntity::fields() const {
             .logtype = logtype(),
             .url = url,
             .response = response,
-            .params = params};
+            .params = params,
+            .attachmentForm = m_attachmentForm};
 }
 
 std::string LogItemEntity::timeString() const {
@@ -58,12 +67,12 @@ void LogItemEntity::appendText(std::string& out) const {
     out += "| ";
     out += eventId();
     out += " : ";
-    out += attachment;
+    appendAttachment(out);
 }
 
 std::string LogItemEntity::toString() const {
     std::string s;
-    s.reserve(48 + sessionId().size() + eventId().size() + attachment.size());
+    s.reserve(48 + sessionId().size() + eventId().size() + m_attachment.size());
     appendText(s);
     return s;
 }

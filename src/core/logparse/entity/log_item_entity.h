@@ -24,6 +24,20 @@ class ParamsRef {
     const json::object* m_object = nullptr;
 };
 
+// How a record's attachment is kept. Most attachments are made from the entry
+// (decoded, or shown as display text), and a decode keeps only what they are
+// made from, a span of the shared log text, and makes the text when asked.
+enum class AttachmentForm : std::uint8_t {
+    text,           // the attachment itself
+    escapedText,    // a JSON string's raw span: the attachment is its decoded text
+    objectDisplay,  // a JSON object's source: the attachment is its display text
+    iosNetwork,     // an iOS network entry's "data" object: the request summary
+    androidNetwork  // an Android network entry's "data" object: the request summary
+};
+
+// Appends the attachment kept in `form` as `source` to `out`.
+void appendAttachmentText(std::string& out, AttachmentForm form, std::string_view source);
+
 // The fields of a record as a decoder (or a test) fills them in. The texts
 // are views: into the platform's shared log text where a value could be taken
 // as it stands, otherwise into the arena of the decode that made the record.
@@ -43,6 +57,8 @@ struct LogItemFields {
     std::string_view url;
     std::string_view response;
     ParamsRef params;
+    // How `attachment` is kept (a test's text as it stands, by default).
+    AttachmentForm attachmentForm = AttachmentForm::text;
 };
 
 // The fields that a day's records share among few distinct values (labels,
@@ -77,7 +93,16 @@ struct LogItemEntity {
     // Every field, as a decoder filled them in.
     LogItemFields fields() const;
 
-    std::string_view attachment;
+    // The attachment's text, made when it is kept in another form.
+    std::string attachment() const;
+    void appendAttachment(std::string& out) const {
+        appendAttachmentText(out, m_attachmentForm, m_attachment);
+    }
+    // What the attachment is kept as, and its form. The source's size is a
+    // fair guess of the text's.
+    std::string_view attachmentSource() const { return m_attachment; }
+    AttachmentForm attachmentForm() const { return m_attachmentForm; }
+
     std::string_view attachmentTemp;
     std::string_view url;
     std::string_view response;
@@ -95,6 +120,8 @@ struct LogItemEntity {
 
   private:
     const RecordTags* m_tags;
+    std::string_view m_attachment;
+    AttachmentForm m_attachmentForm = AttachmentForm::text;
 };
 
 RecordTags tagsOf(const LogItemFields& fields);

@@ -94,7 +94,7 @@ LogItemFields LogGeneralParser::parseAndroidLogWithInfo(Value entry, RecordConte
     for (std::string_view key : {"attachment", "message", "msg", "result"}) {
         Value v = data.find(key);
         if (v.isNothing()) continue;
-        item.attachment = ctx.attachmentText(v);
+        ctx.keepAttachment(v, item);
         break;
     }
     if (Value s = data.find("isSuspend"); !s.isNothing()) item.isForeground = s.textEquals("0");
@@ -111,12 +111,38 @@ LogItemFields LogGeneralParser::parseIOSLogWithInfo(Value entry, RecordContext& 
     item.clits = requireInt(entry, "clits");
     item.deviceMode = requireText(data, "machineinfo", ctx);
     if (Value e = optionalText(data, "eventId"); e.exists()) item.eventId = ctx.keep(e);
-    if (Value a = data.find("attachment"); !a.isNothing()) item.attachment = ctx.attachmentText(a);
+    if (Value a = data.find("attachment"); !a.isNothing()) ctx.keepAttachment(a, item);
     if (Value l = optionalText(data, "label"); l.exists()) item.label = ctx.keep(l);
     return item;
 }
 
 namespace {
+
+// The request summary that leads a network record's attachment:
+// "请求成功; <url>; header:<headers>; params:<params>; response:" (the response
+// follows). Parameters that are absent show as "{}".
+void appendNetworkSummary(std::string& text, bool success, std::string_view url, Value headers,
+                          Value params) {
+    text += success ? "请求成功" : "请求失败";
+    text += "; ";
+    text += url;
+    text += "; header:";
+    fastjson::appendDisplayText(text, headers);
+    text += "; params:";
+    if (params.exists()) {
+        fastjson::appendDisplayText(text, params);
+    } else {
+        text += "{}";
+    }
+    text += "; response:";
+}
+
+// Which key holds an Android request's parameters: "rq_param" first.
+const char* androidParamKey(Value data) {
+    return data.contains("rq_param")        ? "rq_param"
+           : data.contains("rq_param_json") ? "rq_param_json"
+                                            : nullptr;
+}
 
 // Failures of the nested JSON texts of an Android request.
 [[noreturn]] void badAndroidJson(const std::string& why) {
@@ -143,9 +169,7 @@ LogItemFields LogNetworkParser::parseAndroidLogWithInfo(Value entry, RecordConte
     if (!t_nested.parse(headerText)) badAndroidJson(std::string(t_nested.error()) + ": " + headerText);
 
     // Parameters: "rq_param" first, then "rq_param_json"; must be an object.
-    const char* paramKey = data.contains("rq_param")        ? "rq_param"
-                           : data.contains("rq_param_json") ? "rq_param_json"
-                                                            : nullptr;
+    const char* paramKey = androidParamKey(data);
     std::string paramText;
     Value params;
     if (paramKey != nullptr) {
@@ -155,25 +179,23 @@ LogItemFields LogNetworkParser::parseAndroidLogWithInfo(Value entry, RecordConte
         if (!params.isObject()) badAndroidJson("params is not a map: " + paramText);
     }
 
-    std::string& text = ctx.scratch();
-    text.clear();
     std::string resultText = lenientStringValue(data, "result");
-    text += success ? "请求成功" : "请求失败";
-    text += "; ";
-    text += item.url;
-    text += "; header:";
-    fastjson::appendDisplayText(text, t_nested.root());
-    text += "; params:";
-    if (params.exists()) {
-        fastjson::appendDisplayText(text, params);
+    // In the shared text, the attachment is kept as the entry's data and made
+    // when asked; otherwise it is made now, and the response is its tail.
+    const bool deferred = ctx.stable() && !data.source().empty();
+    std::size_t responseOffset = 0;
+    if (deferred) {
+        item.attachment = data.source();
+        item.attachmentForm = AttachmentForm::androidNetwork;
+        item.response = ctx.copy(resultText);
     } else {
-        text += "{}";
+        std::string& text = ctx.scratch();
+        text.clear();
+        appendNetworkSummary(text, success, item.url, t_nested.root(), params);
+        responseOffset = text.size();
+        text += resultText;
+        item.attachment = ctx.copy(text);
     }
-    text += "; response:";
-    const std::size_t responseOffset = text.size();
-    text += resultText;
-    std::string_view attachment = ctx.copy(text);
-    item.attachment = attachment;
 
     item.sessionId = lenientString(entry, "sessid", ctx);
     item.clits = lenientInt(entry.find("clits"));
@@ -199,7 +221,7 @@ LogItemFields LogNetworkParser::parseAndroidLogWithInfo(Value entry, RecordConte
             throw EntryFailure("the response is not a map");
     }
     // The response text is the tail of the attachment: no second copy.
-    item.response = attachment.substr(responseOffset);
+    if (!deferred) item.response = item.attachment.substr(responseOffset);
     return item;
 }
 
@@ -218,25 +240,25 @@ LogItemFields LogNetworkParser::parseIOSLogWithInfo(Value entry, RecordContext& 
     item.deviceMode = requireText(data, "machineinfo", ctx);
     item.eventId = requireText(data, "eventId", ctx);
 
-    std::string& text = ctx.scratch();
-    text.clear();
-    text += item.label == "DVHttpRequestStatus" ? "请求失败" : "请求成功";
-    text += "; ";
-    text += item.url;
-    text += "; header:";
-    fastjson::appendDisplayText(text, headers);
-    text += "; params:";
-    fastjson::appendDisplayText(text, params);
-    text += "; response:";
-    std::size_t responseOffset = text.size();
-    if (response.escaped()) {
-        text += response.text();
+    if (ctx.stable() && !data.source().empty()) {
+        // Kept as the entry's data; the summary is made when asked.
+        item.attachment = data.source();
+        item.attachmentForm = AttachmentForm::iosNetwork;
+        item.response = ctx.keep(response);
     } else {
-        text += response.raw();
+        std::string& text = ctx.scratch();
+        text.clear();
+        appendNetworkSummary(text, item.label != "DVHttpRequestStatus", item.url, headers, params);
+        std::size_t responseOffset = text.size();
+        if (response.escaped()) {
+            text += response.text();
+        } else {
+            text += response.raw();
+        }
+        item.attachment = ctx.copy(text);
+        // The response is the tail of the attachment: no second copy.
+        item.response = item.attachment.substr(responseOffset);
     }
-    item.attachment = ctx.copy(text);
-    // The response is the tail of the attachment: no second copy.
-    item.response = item.attachment.substr(responseOffset);
     item.params = ctx.keepObject(params);
     debugLog("json数据有问题");
     return item;
@@ -335,6 +357,67 @@ LogItemFields parseIOSLogWithInfo(Value entry, ParserKind kind, RecordContext& c
             break;
     }
     return LogItemFields{};
+}
+
+namespace {
+
+thread_local fastjson::Document t_asked;
+thread_local fastjson::Document t_askedHeader;
+thread_local fastjson::Document t_askedParams;
+
+}  // namespace
+
+void appendAttachmentText(std::string& out, AttachmentForm form, std::string_view source) {
+    switch (form) {
+        case AttachmentForm::text:
+            out += source;
+            return;
+        case AttachmentForm::escapedText: {
+            const std::size_t at = out.size();
+            out.resize(at + source.size());
+            out.resize(at + fastjson::unescape(source, out.data() + at));
+            return;
+        }
+        default:
+            break;
+    }
+    // The source was read once already, when the record was made.
+    if (!t_asked.parse(source)) return;
+    Value v = t_asked.root();
+    switch (form) {
+        case AttachmentForm::objectDisplay:
+            fastjson::appendDisplayText(out, v);
+            return;
+        case AttachmentForm::iosNetwork: {
+            appendNetworkSummary(out, !v.find("label").textEquals("DVHttpRequestStatus"),
+                                 v.find("url").text(), v.find("reqHeaders"), v.find("params"));
+            const Value response = v.find("response");
+            if (response.escaped()) {
+                out += response.text();
+            } else {
+                out += response.raw();
+            }
+            return;
+        }
+        case AttachmentForm::androidNetwork: {
+            const bool success = lenientStringValue(v, "logtype") == "pmSuccess";
+            const std::string url = lenientStringValue(v, "url");
+            const std::string headerText = lenientStringValue(v, "rq_hr_param");
+            if (!t_askedHeader.parse(headerText)) return;
+            Value params;
+            std::string paramText;  // the parameters' values point into it
+            if (const char* key = androidParamKey(v)) {
+                paramText = lenientStringValue(v, key);
+                if (!t_askedParams.parse(paramText)) return;
+                params = t_askedParams.root();
+            }
+            appendNetworkSummary(out, success, url, t_askedHeader.root(), params);
+            out += lenientStringValue(v, "result");
+            return;
+        }
+        default:
+            return;
+    }
 }
 
 }  // namespace pellomar

@@ -67,7 +67,7 @@ void group(const LogItemArr& records, std::string_view idKey, std::string_view b
                 if (seen) (*seen)[currentId] = current;
             }
             current.clear();
-            std::string_view attachment = record->attachment;
+            const std::string attachment = record->attachment();
             if (attachment.find(idKey) != std::string_view::npos) {
                 if (rule == IdRule::Split) {
                     if (auto id = idBySplitting(attachment, idKey)) currentId = *id;

@@ -70,6 +70,21 @@ std::string_view RecordContext::attachmentText(fastjson::Value v) {
     return {};
 }
 
+void RecordContext::keepAttachment(fastjson::Value v, LogItemFields& item) {
+    if (m_stable && v.isString() && v.escaped()) {
+        item.attachment = v.raw();
+        item.attachmentForm = AttachmentForm::escapedText;
+        return;
+    }
+    if (m_stable && v.isObject() && !v.source().empty()) {
+        item.attachment = v.source();
+        item.attachmentForm = AttachmentForm::objectDisplay;
+        return;
+    }
+    item.attachment = attachmentText(v);
+    item.attachmentForm = AttachmentForm::text;
+}
+
 const json::object* RecordContext::keepObject(fastjson::Value object) {
     return keepObject(fastjson::toBoost(object, jsonStorage()));
 }

@@ -60,6 +60,7 @@ class RecordContext {
     // Set per entry: whether string spans of the current entry lie in the
     // shared log text (and so may be kept without a copy).
     void setStableSource(bool stable) { m_stable = stable; }
+    bool stable() const { return m_stable; }
 
     // The text of a string value, kept for the record's lifetime.
     std::string_view keep(fastjson::Value v);
@@ -71,6 +72,10 @@ class RecordContext {
     // An attachment value as text: a text, or the display text of an object;
     // anything else gives "".
     std::string_view attachmentText(fastjson::Value v);
+    // The same attachment, kept in the record: a text that needs decoding, or
+    // an object, is kept as its span of the shared text (when the entry lies
+    // there) and made when asked.
+    void keepAttachment(fastjson::Value v, LogItemFields& item);
     // A JSON object kept for the record's lifetime.
     const json::object* keepObject(fastjson::Value object);
     const json::object* keepObject(json::value&& parsed);
