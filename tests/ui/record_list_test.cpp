@@ -166,6 +166,38 @@ class RecordListTest : public QObject {
         QCOMPARE(marks.front().cursor.selectionStart(), pane.lastIndexOf(QStringLiteral("reconnect")));
     }
 
+    // Which lists get their lines made on a worker: many records, or few
+    // whose attachments are kept as much log text to be made into lines.
+    void linesOnWorkerByCountOrKeptText() {
+        auto escaped = std::make_shared<std::string>();
+        for (int i = 0; i < 1000; ++i) escaped->append("caf\\u00e9 ");  // decodes to "café "
+        const auto records = [&](std::size_t count, AttachmentForm form) {
+            LogItemArr list;
+            for (std::size_t i = 0; i < count; ++i)
+                list.push_back(makeLogItem({.eventId = "e", .attachment = *escaped, .attachmentForm = form}));
+            return list;
+        };
+        const std::size_t perRecord = escaped->size();
+        const std::size_t under = RecordListPage::kWorkerSourceBytes / perRecord - 1;
+        QVERIFY(!RecordListPage::linesOnWorker({}));
+        QVERIFY(!RecordListPage::linesOnWorker(records(under, AttachmentForm::escapedText)));
+        QVERIFY(RecordListPage::linesOnWorker(records(under + 2, AttachmentForm::escapedText)));
+        // The same bytes held as the text itself cost only a copy.
+        QVERIFY(!RecordListPage::linesOnWorker(records(under + 2, AttachmentForm::text)));
+        QVERIFY(RecordListPage::linesOnWorker(records(RecordListPage::kWorkerLines, AttachmentForm::text)));
+
+        // Such a list opens at once and shows the made texts when ready.
+        PlanDicObserver store;
+        store.planDic["8"]["IRC"] = records(under + 2, AttachmentForm::escapedText);
+        IrcListView page("8", store, m_nav);
+        QVERIFY(!page.linesReady());
+        QTRY_VERIFY(page.linesReady());
+        QCOMPARE(page.model()->rowCount(), static_cast<int>(under + 2));
+        const QString line = page.model()->index(0, 0).data().toString();
+        QVERIFY2(line.contains(QStringLiteral(" : café café ")), qPrintable(line.left(120)));
+        QVERIFY(!line.contains(QStringLiteral("\\u00e9")));
+    }
+
     // A long list is searched on a worker: the counter says so meanwhile,
     // the field stays usable and a newer submission wins.
     void longListSearchesOnAWorker() {

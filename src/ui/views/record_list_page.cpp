@@ -183,11 +183,21 @@ RecordListPage::RecordListPage(const QString& title, LineSnapshotPtr lines, Navi
     onThemeChanged(this, [this] { applyTheme(); });
 }
 
+bool RecordListPage::linesOnWorker(const LogItemArr& records) {
+    if (records.size() >= kWorkerLines) return true;
+    std::size_t bytes = 0;
+    for (const LogItemPtr& r : records) {
+        if (r && r->attachmentForm() != AttachmentForm::text) bytes += r->attachmentSource().size();
+        if (bytes >= kWorkerSourceBytes) return true;
+    }
+    return false;
+}
+
 RecordListPage::RecordListPage(const QString& title, const LogItemArr& records, Navigator& navigator,
                                Options options, QWidget* parent)
-    : RecordListPage(title, records.size() < kWorkerLines ? LineSnapshot::ofRecords(records) : nullptr,
-                     navigator, std::move(options), parent) {
-    if (records.size() < kWorkerLines) return;
+    : RecordListPage(title, linesOnWorker(records) ? nullptr : LineSnapshot::ofRecords(records), navigator,
+                     std::move(options), parent) {
+    if (!linesOnWorker(records)) return;
     if (m_searchBar) m_searchBar->setEnabled(false);
     m_loading = new QLabel(QStringLiteral("加载中…"), m_list);
     m_loading->setObjectName(QStringLiteral("recordListLoading"));

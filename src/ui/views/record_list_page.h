@@ -61,9 +61,13 @@ class RecordListPage : public QWidget {
     };
     static constexpr int kLongPressMs = 500;
 
-    // Lists of at least this many records get their lines made on a worker
-    // while the page shows "加载中…".
+    // Lists of at least this many records, or whose attachments are kept as
+    // at least this many bytes of log text (made into lines when asked: a
+    // request summary costs far more than its count), get their lines made
+    // on a worker while the page shows "加载中…".
     static constexpr std::size_t kWorkerLines = 50'000;
+    static constexpr std::size_t kWorkerSourceBytes = 4 << 20;
+    static bool linesOnWorker(const LogItemArr& records);
 
     RecordListPage(const QString& title, LineSnapshotPtr lines, Navigator& navigator, Options options,
                    QWidget* parent = nullptr);
