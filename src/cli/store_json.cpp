@@ -57,7 +57,7 @@ void writeRecord(JsonOut& out, const LogItemEntity& item) {
     field(o, "deviceType", item.deviceType());
     field(o, "logtype", item.logtype());
     field(o, "url", item.url);
-    field(o, "response", item.response);
+    field(o, "response", item.response());
     key(o, "params");
     appendJson(o, item.params.get());
     o += ',';

@@ -40,6 +40,14 @@ class Parsers : public ::testing::Test {
     bool stable = true;
 };
 
+// The response's text, as a record shows it.
+std::string responseOf(const LogItemFields& item) {
+    std::string out;
+    appendAttachmentText(out, item.responseEscaped ? AttachmentForm::escapedText : AttachmentForm::text,
+                         item.response);
+    return out;
+}
+
 // The attachment's text, as a record shows it.
 std::string attachmentOf(const LogItemFields& item) {
     std::string out;
@@ -99,7 +107,7 @@ TEST_F(Parsers, AndroidNetworkComposesTheRequestSummary) {
     EXPECT_EQ(attachmentOf(item),
               "请求成功; https://api/x; header:{token: t, n: 1}; params:{planId: 12, isSuspend: 0}; "
               "response:{\"code\":0}");
-    EXPECT_EQ(item.response, R"({"code":0})");
+    EXPECT_EQ(responseOf(item), R"({"code":0})");
     EXPECT_EQ(item.params->at("planId").as_int64(), 12);
     EXPECT_TRUE(item.isForeground);  // isSuspend "0" reads false
     EXPECT_TRUE(item.isPlayback);    // no isPlayback: counts as playback
@@ -155,7 +163,7 @@ TEST_F(Parsers, IOSNetworkOutcomeFollowsTheLabel) {
     EXPECT_EQ(attachmentOf(item),
               "请求成功; /v1/student/duration/push; header:{h: v}; params:{planId: 1001, f: 0.5}; "
               "response:{\"code\":0}");
-    EXPECT_EQ(item.response, "{\"code\":0}");
+    EXPECT_EQ(responseOf(item), "{\"code\":0}");
     EXPECT_FALSE(item.isForeground);
     EXPECT_FALSE(item.isPlayback);
     EXPECT_EQ(item.logtype, "");
@@ -279,7 +287,8 @@ TEST_F(Parsers, AttachmentMadeWhenAskedEqualsTheOneMadeAtOnce) {
         EXPECT_EQ(asked.attachmentForm, c.kept);
         EXPECT_FALSE(atOnce.attachment.empty());
         EXPECT_EQ(attachmentOf(asked), std::string(atOnce.attachment));
-        EXPECT_EQ(asked.response, atOnce.response);
+        EXPECT_FALSE(atOnce.responseEscaped);
+        EXPECT_EQ(responseOf(asked), std::string(atOnce.response));
         // Made again, appended after other text: the same.
         std::string twice = "x";
         appendAttachmentText(twice, asked.attachmentForm, asked.attachment);

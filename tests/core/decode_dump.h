@@ -12,9 +12,10 @@ namespace pellomar::test {
 inline void appendRecord(std::string& out, const LogItemEntity& r) {
     out += "  ";
     const std::string attachment = r.attachment();
+    const std::string response = r.response();
     for (std::string_view field :
          {r.label(), r.eventId(), std::string_view(attachment), r.attachmentTemp, r.deviceMode(),
-          r.sessionId(), r.folderName(), r.deviceType(), r.logtype(), r.url, r.response}) {
+          r.sessionId(), r.folderName(), r.deviceType(), r.logtype(), r.url, std::string_view(response)}) {
         out += field;
         out += '|';
     }

@@ -236,7 +236,7 @@ QString HeartListViewState::detailLineText(const LogItemEntity& record, std::siz
         cut = true;  // the response does not fit any more
     } else {
         text += "; response:";
-        cut = appendCut(text, record.response, maxBytes);
+        cut = appendCut(text, record.response(), maxBytes);
     }
     return finish(text, maxBytes, cut);
 }

@@ -17,14 +17,22 @@ RecordTags tagsOf(const LogItemFields& f) {
 LogItemEntity::LogItemEntity(const LogItemFields& f, const RecordTags* tags)
     : attachmentTemp(f.attachmentTemp),
       url(f.url),
-      response(f.response),
       params(f.params),
       clits(f.clits),
       isForeground(f.isForeground),
       isPlayback(f.isPlayback),
       m_tags(tags),
       m_attachment(f.attachment),
-      m_attachmentForm(f.attachmentForm) {}
+      m_response(f.response),
+      m_attachmentForm(f.attachmentForm),
+      m_responseEscaped(f.responseEscaped) {}
+
+std::string LogItemEntity::response() const {
+    if (!m_responseEscaped) return std::string(m_response);
+    std::string out;
+    appendAttachmentText(out, AttachmentForm::escapedText, m_response);
+    return out;
+}
 
 std::string LogItemEntity::attachment() const {
     if (m_attachmentForm == AttachmentForm::text) return std::string(m_attachment);
@@ -47,9 +55,10 @@ LogItemFields LogItemEntity::fields() const {
             .deviceType = deviceType(),
             .logtype = logtype(),
             .url = url,
-            .response = response,
+            .response = m_response,
             .params = params,
-            .attachmentForm = m_attachmentForm};
+            .attachmentForm = m_attachmentForm,
+            .responseEscaped = m_responseEscaped};
 }
 
 std::string LogItemEntity::timeString() const {

@@ -59,6 +59,8 @@ struct LogItemFields {
     ParamsRef params;
     // How `attachment` is kept (a test's text as it stands, by default).
     AttachmentForm attachmentForm = AttachmentForm::text;
+    // `response` is a JSON string's raw span, to be decoded when asked.
+    bool responseEscaped = false;
 };
 
 // The fields that a day's records share among few distinct values (labels,
@@ -103,9 +105,14 @@ struct LogItemEntity {
     std::string_view attachmentSource() const { return m_attachment; }
     AttachmentForm attachmentForm() const { return m_attachmentForm; }
 
+    // The response text of a network record, decoded when it is kept as a
+    // JSON string's raw span; and that span or text.
+    std::string response() const;
+    std::string_view responseSource() const { return m_response; }
+    bool responseEscaped() const { return m_responseEscaped; }
+
     std::string_view attachmentTemp;
     std::string_view url;
-    std::string_view response;
     ParamsRef params;
     std::int64_t clits = 0;
     bool isForeground = true;
@@ -121,7 +128,9 @@ struct LogItemEntity {
   private:
     const RecordTags* m_tags;
     std::string_view m_attachment;
+    std::string_view m_response;
     AttachmentForm m_attachmentForm = AttachmentForm::text;
+    bool m_responseEscaped = false;
 };
 
 RecordTags tagsOf(const LogItemFields& fields);

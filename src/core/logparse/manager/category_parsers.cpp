@@ -187,7 +187,12 @@ LogItemFields LogNetworkParser::parseAndroidLogWithInfo(Value entry, RecordConte
     if (deferred) {
         item.attachment = data.source();
         item.attachmentForm = AttachmentForm::androidNetwork;
-        item.response = ctx.copy(resultText);
+        if (Value result = data.find("result"); result.isString()) {
+            item.response = result.raw();
+            item.responseEscaped = result.escaped();
+        } else {
+            item.response = ctx.copy(resultText);
+        }
     } else {
         std::string& text = ctx.scratch();
         text.clear();
@@ -244,7 +249,8 @@ LogItemFields LogNetworkParser::parseIOSLogWithInfo(Value entry, RecordContext& 
         // Kept as the entry's data; the summary is made when asked.
         item.attachment = data.source();
         item.attachmentForm = AttachmentForm::iosNetwork;
-        item.response = ctx.keep(response);
+        item.response = response.raw();
+        item.responseEscaped = response.escaped();
     } else {
         std::string& text = ctx.scratch();
         text.clear();

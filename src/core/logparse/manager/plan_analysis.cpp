@@ -151,11 +151,11 @@ int PlanDicObserver::getHeartCount(const std::string& planId, std::string_view p
         // A heartbeat whose planId is another session's falls through to the
         // rows below (which it does not match).
         if (contains(r.url, kMetadataUrl)) {
-            if (integerPlanIdIs(r, planNumber)) metadataDic[planId] = std::string(r.response);
+            if (integerPlanIdIs(r, planNumber)) metadataDic[planId] = r.response();
             return;
         }
         if (contains(r.url, kPlanEnterUrl) || contains(r.url, kPlaybackEnterUrl)) {
-            if (integerPlanIdIs(r, planNumber)) savePlanPatternName(r.response, planId);
+            if (integerPlanIdIs(r, planNumber)) savePlanPatternName(r.response(), planId);
         }
     };
     if (source == &httpStringArr()) {
