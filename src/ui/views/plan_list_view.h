@@ -135,8 +135,8 @@ class PlanListCell : public QFrame {
 class PlanListView : public QWidget {
     Q_OBJECT
   public:
-    static constexpr int kFirstBatch = 8;
-    static constexpr int kBatch = 8;
+    static constexpr int kFirstBatch = 4;
+    static constexpr int kBatch = 4;
 
     PlanListView(PlanDicObserver& store, QString platform, PlanListActions actions, PlanListServices services,
                  QWidget* parent = nullptr);

@@ -35,6 +35,7 @@ void LogDownload::start() {
     cancel();
     m_body = std::make_shared<TextBuffer>();
     m_total = -1;
+    m_finished = false;
     QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(m_url), QUrl::TolerantMode);
     if (!url.isValid() || url.scheme().isEmpty()) {
         // Reported from the event loop, like every other outcome.
@@ -49,6 +50,7 @@ void LogDownload::start() {
 
 void LogDownload::cancel() {
     m_stallTimer.stop();
+    m_finished = false;
     if (QNetworkReply* reply = m_reply) {
         m_reply = nullptr;
         reply->disconnect(this);
@@ -69,8 +71,11 @@ void LogDownload::onReadyRead() {
                 m_body->reserve(static_cast<std::size_t>(m_total));
         }
     }
-    qint64 available = reply->bytesAvailable();
-    if (available <= 0) return;
+    qint64 available = std::min(reply->bytesAvailable(), kReadChunk);
+    if (available <= 0) {
+        if (m_finished) complete();
+        return;
+    }
     std::size_t size = m_body->size();
     if (size + static_cast<std::uint64_t>(available) > m_maxBytes) {
         fail("body larger than the allowed size of " + std::to_string(m_maxBytes) + " bytes");
@@ -81,13 +86,27 @@ void LogDownload::onReadyRead() {
     qint64 got = reply->read(m_body->data() + size, available);
     if (got > 0) m_body->setSize(size + static_cast<std::size_t>(got));
     if (auto block = progressBlock) block(static_cast<std::int64_t>(m_body->size()), m_total);
+    if (m_reply != reply) return;  // cancelled by the progress block
+    // More already here (or the reply is done): read on in the next turn.
+    if ((reply->bytesAvailable() > 0 || m_finished) && !m_readScheduled) {
+        m_readScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_readScheduled = false;
+            onReadyRead();
+        });
+    }
 }
 
 void LogDownload::onFinished() {
+    if (m_reply == nullptr) return;
+    m_finished = true;
+    onReadyRead();  // whatever is still buffered, then the outcome
+}
+
+void LogDownload::complete() {
     QNetworkReply* reply = m_reply;
     if (reply == nullptr) return;
-    onReadyRead();                   // whatever is still buffered
-    if (m_reply == nullptr) return;  // refused while reading
+    m_finished = false;
     m_reply = nullptr;
     m_stallTimer.stop();
     reply->disconnect(this);

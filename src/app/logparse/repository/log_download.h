@@ -25,6 +25,10 @@ class LogDownload : public QObject {
   public:
     // No data for this long counts as a failed download.
     static constexpr int kDefaultStallTimeoutMs = 60000;
+    // At most this much of the body is copied in one turn of the event loop;
+    // the rest follows in the next turns, so a body that arrived at once
+    // (a fast link) never holds the window for the whole copy.
+    static constexpr qint64 kReadChunk = 2 << 20;
 
     LogDownload(QNetworkAccessManager& network, std::string url, bool archive, QObject* parent = nullptr);
     // Cancels a download in flight; no block is called for it any more.
@@ -56,6 +60,8 @@ class LogDownload : public QObject {
   private:
     void onReadyRead();
     void onFinished();
+    // The reply is finished and every byte read: the outcome.
+    void complete();
     void onStalled();
     void fail(const std::string& reason);
 
@@ -68,6 +74,8 @@ class LogDownload : public QObject {
     QTimer m_stallTimer;
     std::shared_ptr<TextBuffer> m_body;
     std::int64_t m_total = -1;
+    bool m_finished = false;       // the reply has finished; bytes may remain to be read
+    bool m_readScheduled = false;  // a later turn reads on
 };
 
 }  // namespace pellomar
