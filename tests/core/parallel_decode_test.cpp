@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "decode_dump.h"
 #include "logparse/manager/log_plan_manager.h"
@@ -77,12 +75,7 @@ void expectSameAsOnePass(LogPlatform platform, const std::string& bytes, const s
     }
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::readFile;
 
 class ParallelDecode : public ::testing::Test {
   protected:
@@ -247,24 +240,14 @@ TEST_F(ParallelDecode, HandMadeAndroidDaysWithEveryJoinThatCanGoWrong) {
 
 TEST_F(ParallelDecode, SampleBundleAndGeneratedDays) {
     RegisterLogManager::registerManager().registerAll();
-    std::vector<fs::path> files;
-    for (const auto& e : fs::recursive_directory_iterator(PELLOMAR_SAMPLES))
-        if (e.path().extension() == ".txt") files.push_back(e.path());
-    for (const auto& e : fs::directory_iterator(PELLOMAR_GENERATED_DAYS)) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    ASSERT_GE(files.size(), 6u);
+    const std::vector<test::SampleDay> days = test::sampleDays();
+    ASSERT_GE(days.size(), 6u);
     // Bigger texts: a few part sizes, including the automatic one (parts of at
     // least a megabyte), which the generated days are big enough to use.
     const std::vector<DecodeSplit> table = {{2, 4096, &poolOf(1)}, {4, 65536, &poolOf(3)}, {0, 0, nullptr}};
-    for (const auto& file : files) {
-        const std::string name = file.filename().string();
-        const LogPlatform platform =
-            name.find("android") != std::string::npos ? LogPlatform::Android : LogPlatform::iOS;
-        const std::string user = name.find("20230566") != std::string::npos   ? "20230566"
-                                 : name.find("20239081") != std::string::npos ? "20239081"
-                                                                              : "20231234";
-        expectSameAsOnePass(platform, readFile(file), name, {user}, table);
-    }
+    for (const test::SampleDay& day : days)
+        expectSameAsOnePass(day.platform, readFile(day.path), day.path.filename().string(), {day.user},
+                            table);
 }
 
 TEST_F(ParallelDecode, FuzzCorpusInSmallParts) {

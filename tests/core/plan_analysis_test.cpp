@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "logparse/entity/plan_dic_observer.h"
 #include "logparse/manager/log_plan_manager.h"
 #include "logparse/manager/register_log_manager.h"
@@ -249,27 +245,15 @@ TEST_F(Analysis, IndexedNetworkListKeepsTheScansOrderAndRules) {
 // same records), lifecycle lists, pattern texts, metadata replies and RTC
 // sessions, for every app of every sample day.
 TEST_F(Analysis, PreparedBesideTheDecodeEqualsRunOnTheStore) {
-    namespace fs = std::filesystem;
     RegisterLogManager::registerManager().registerAll();
-    std::vector<fs::path> files;
-    for (const auto& e : fs::recursive_directory_iterator(PELLOMAR_SAMPLES))
-        if (e.path().extension() == ".txt") files.push_back(e.path());
-    for (const auto& e : fs::directory_iterator(PELLOMAR_GENERATED_DAYS)) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    ASSERT_GE(files.size(), 6u);
+    const std::vector<test::SampleDay> days = test::sampleDays();
+    ASSERT_GE(days.size(), 6u);
     std::size_t sessions = 0, hearts = 0, patterns = 0, metadata = 0, lifecycles = 0;
-    for (const auto& file : files) {
-        SCOPED_TRACE(file.filename().string());
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const std::string name = file.filename().string();
-        const LogPlatform platform =
-            name.find("android") != std::string::npos ? LogPlatform::Android : LogPlatform::iOS;
-        const std::string user = name.find("20230566") != std::string::npos   ? "20230566"
-                                 : name.find("20239081") != std::string::npos ? "20239081"
-                                                                              : "20231234";
-        PlatformDecodeResult result = decodePlatform(platform, makeSharedText(bytes.str()), user);
+    for (const test::SampleDay& day : days) {
+        SCOPED_TRACE(day.path.filename().string());
+        const LogPlatform platform = day.platform;
+        PlatformDecodeResult result =
+            decodePlatform(platform, makeSharedText(test::readFile(day.path)), day.user);
         prepareSessionAnalyses(result);
         for (ClientApp app : kClientApps) {
             SCOPED_TRACE(static_cast<int>(app));

@@ -1,5 +1,9 @@
 #include "test_support.h"
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
 #include "logparse/manager/register_log_manager.h"
 
 namespace pellomar::test {
@@ -51,6 +55,32 @@ std::string dumpStore(const PlanDicObserver& store) {
         for (const auto& [folder, list] : folders)
             for (const auto& r : list) out += session + "/" + folder + "/" + r->toString() + "\n";
     return out;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<SampleDay> sampleDays() {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(PELLOMAR_SAMPLES))
+        if (e.path().extension() == ".txt") files.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(PELLOMAR_GENERATED_DAYS)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::vector<SampleDay> days;
+    for (const fs::path& file : files) {
+        const std::string name = file.filename().string();
+        days.push_back({file,
+                        name.find("android") != std::string::npos ? LogPlatform::Android : LogPlatform::iOS,
+                        name.find("20230566") != std::string::npos   ? "20230566"
+                        : name.find("20239081") != std::string::npos ? "20239081"
+                                                                     : "20231234"});
+    }
+    return days;
 }
 
 DebugCapture::DebugCapture() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,19 @@ std::size_t recordCount(const PlanDicObserver& store);
 std::vector<std::string> sessionKeys(const PlanDicObserver& store);
 // Status, device lines and every record's session, folder and text form.
 std::string dumpStore(const PlanDicObserver& store);
+
+// The whole content of a file.
+std::string readFile(const std::filesystem::path& path);
+
+// A day to decode: a text of the sample bundle or a generated day, its
+// platform and the user it was made for.
+struct SampleDay {
+    std::filesystem::path path;
+    LogPlatform platform;
+    std::string user;
+};
+// Every sample-bundle text and generated day, sorted by path.
+std::vector<SampleDay> sampleDays();
 
 // Captures debug lines while alive.
 class DebugCapture {
