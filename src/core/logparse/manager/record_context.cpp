@@ -19,6 +19,7 @@ namespace {
 std::uint64_t quickHash(std::string_view s, std::uint64_t h) {
     std::uint64_t head = 0, tail = 0;
     const std::size_t n = s.size();
+    if (n == 0) return (h ^ 0x9e3779b97f4a7c15ULL) * 0xff51afd7ed558ccdULL;  // an empty view may have no data
     std::memcpy(&head, s.data(), n < 8 ? n : 8);
     if (n > 8) std::memcpy(&tail, s.data() + n - (n < 16 ? n - 8 : 8), n < 16 ? n - 8 : 8);
     h ^= n + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
