@@ -137,6 +137,36 @@ void appendNetworkSummary(std::string& text, bool success, std::string_view url,
     text += "; response:";
 }
 
+// A JSON string's text, decoded.
+void appendDecoded(std::string& out, Value text) {
+    if (text.escaped()) {
+        out += text.text();
+    } else {
+        out += text.raw();
+    }
+}
+
+// An iOS request record's attachment, made from the entry's "data": the
+// summary, then the response. Returns where the response starts in `out`.
+std::size_t appendIOSRequestText(std::string& out, Value data) {
+    appendNetworkSummary(out, !data.find("label").textEquals("DVHttpRequestStatus"), data.find("url").text(),
+                         data.find("reqHeaders"), data.find("params"));
+    const std::size_t responseAt = out.size();
+    appendDecoded(out, data.find("response"));
+    return responseAt;
+}
+
+// An Android request record's attachment, made from the entry's "data" and its
+// parsed header and parameters (absent when it has none): the summary, then
+// the result text. Returns where the result starts in `out`.
+std::size_t appendAndroidRequestText(std::string& out, Value data, Value header, Value params) {
+    appendNetworkSummary(out, lenientStringValue(data, "logtype") == "pmSuccess",
+                         lenientStringValue(data, "url"), header, params);
+    const std::size_t resultAt = out.size();
+    out += lenientStringValue(data, "result");
+    return resultAt;
+}
+
 // Which key holds an Android request's parameters: "rq_param" first.
 const char* androidParamKey(Value data) {
     return data.contains("rq_param")        ? "rq_param"
@@ -161,7 +191,6 @@ LogItemFields LogNetworkParser::parseAndroidLogWithInfo(Value entry, RecordConte
     LogItemFields item;
     item.label = lenientString(data, "pageid", ctx);
     item.logtype = lenientString(data, "logtype", ctx);
-    const bool success = item.logtype == "pmSuccess";
     item.url = lenientString(data, "url", ctx);
 
     // Header: any JSON value, shown in display text.
@@ -196,9 +225,7 @@ LogItemFields LogNetworkParser::parseAndroidLogWithInfo(Value entry, RecordConte
     } else {
         std::string& text = ctx.scratch();
         text.clear();
-        appendNetworkSummary(text, success, item.url, t_nested.root(), params);
-        responseOffset = text.size();
-        text += resultText;
+        responseOffset = appendAndroidRequestText(text, data, t_nested.root(), params);
         item.attachment = ctx.copy(text);
     }
 
@@ -237,7 +264,7 @@ LogItemFields LogNetworkParser::parseIOSLogWithInfo(Value entry, RecordContext& 
     item.url = requireText(data, "url", ctx);
     Value response = data.find("response");
     if (!response.isString()) wrongKind("response", "a text");
-    Value headers = requireObject(data, "reqHeaders");
+    requireObject(data, "reqHeaders");  // shown in the attachment; must be an object
     Value params = requireObject(data, "params");
     item.isForeground = requireBool(entry, "isForeground");
     item.sessionId = requireText(entry, "sessid", ctx);
@@ -254,13 +281,7 @@ LogItemFields LogNetworkParser::parseIOSLogWithInfo(Value entry, RecordContext& 
     } else {
         std::string& text = ctx.scratch();
         text.clear();
-        appendNetworkSummary(text, item.label != "DVHttpRequestStatus", item.url, headers, params);
-        std::size_t responseOffset = text.size();
-        if (response.escaped()) {
-            text += response.text();
-        } else {
-            text += response.raw();
-        }
+        const std::size_t responseOffset = appendIOSRequestText(text, data);
         item.attachment = ctx.copy(text);
         // The response is the tail of the attachment: no second copy.
         item.response = item.attachment.substr(responseOffset);
@@ -394,20 +415,10 @@ void appendAttachmentText(std::string& out, AttachmentForm form, std::string_vie
         case AttachmentForm::objectDisplay:
             fastjson::appendDisplayText(out, v);
             return;
-        case AttachmentForm::iosNetwork: {
-            appendNetworkSummary(out, !v.find("label").textEquals("DVHttpRequestStatus"),
-                                 v.find("url").text(), v.find("reqHeaders"), v.find("params"));
-            const Value response = v.find("response");
-            if (response.escaped()) {
-                out += response.text();
-            } else {
-                out += response.raw();
-            }
+        case AttachmentForm::iosNetwork:
+            appendIOSRequestText(out, v);
             return;
-        }
         case AttachmentForm::androidNetwork: {
-            const bool success = lenientStringValue(v, "logtype") == "pmSuccess";
-            const std::string url = lenientStringValue(v, "url");
             const std::string headerText = lenientStringValue(v, "rq_hr_param");
             if (!t_askedHeader.parse(headerText)) return;
             Value params;
@@ -417,8 +428,7 @@ void appendAttachmentText(std::string& out, AttachmentForm form, std::string_vie
                 if (!t_askedParams.parse(paramText)) return;
                 params = t_askedParams.root();
             }
-            appendNetworkSummary(out, success, url, t_askedHeader.root(), params);
-            out += lenientStringValue(v, "result");
+            appendAndroidRequestText(out, v, t_askedHeader.root(), params);
             return;
         }
         default:
