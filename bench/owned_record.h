@@ -24,27 +24,19 @@ struct OwnedRecordFields {
 };
 
 inline LogItemPtr ownedRecord(OwnedRecordFields fields) {
-    struct Owned {
-        OwnedRecordFields f;
-        RecordTags tags;
-        LogItemEntity item{LogItemFields{}, &tags};
-    };
-    auto o = std::make_shared<Owned>();
-    o->f = std::move(fields);
-    const OwnedRecordFields& f = o->f;
-    const LogItemFields all{.eventId = f.eventId,
-                            .attachment = f.attachment,
-                            .folderName = f.folderName,
-                            .isForeground = f.isForeground,
-                            .isPlayback = f.isPlayback,
-                            .clits = f.clits,
-                            .logtype = f.logtype,
-                            .url = f.url,
-                            .response = f.response,
-                            .params = &f.params};
-    o->tags = tagsOf(all);
-    o->item = LogItemEntity(all, &o->tags);
-    return LogItemPtr(o, &o->item);
+    auto owner = std::make_shared<const OwnedRecordFields>(std::move(fields));
+    const OwnedRecordFields& f = *owner;
+    return makeLogItem({.eventId = f.eventId,
+                        .attachment = f.attachment,
+                        .folderName = f.folderName,
+                        .isForeground = f.isForeground,
+                        .isPlayback = f.isPlayback,
+                        .clits = f.clits,
+                        .logtype = f.logtype,
+                        .url = f.url,
+                        .response = f.response,
+                        .params = &f.params},
+                       owner);
 }
 
 }  // namespace pellomar::bench

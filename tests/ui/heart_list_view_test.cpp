@@ -58,25 +58,19 @@ LogItemPtr makeRecord(const RecordFields& fields) {
     struct Owned {
         RecordFields fields;
         json::object params;
-        RecordTags tags;
-        LogItemEntity item{LogItemFields{}, &tags};
     };
-    auto owned = std::make_shared<Owned>();
-    owned->fields = fields;
-    owned->params = json::parse(fields.paramsJson).as_object();
+    auto owned = std::make_shared<const Owned>(Owned{fields, json::parse(fields.paramsJson).as_object()});
     const RecordFields& s = owned->fields;
-    const LogItemFields all{.eventId = s.eventId,
-                            .attachment = s.attachment,
-                            .isForeground = s.foreground,
-                            .isPlayback = s.playback,
-                            .clits = s.clits,
-                            .logtype = s.logtype,
-                            .url = s.url,
-                            .response = s.response,
-                            .params = &owned->params};
-    owned->tags = tagsOf(all);
-    owned->item = LogItemEntity(all, &owned->tags);
-    return LogItemPtr(owned, &owned->item);
+    return makeLogItem({.eventId = s.eventId,
+                        .attachment = s.attachment,
+                        .isForeground = s.foreground,
+                        .isPlayback = s.playback,
+                        .clits = s.clits,
+                        .logtype = s.logtype,
+                        .url = s.url,
+                        .response = s.response,
+                        .params = &owned->params},
+                       owned);
 }
 
 LogItemPtr iosHeart(bool success, bool foreground, std::int64_t clits) {

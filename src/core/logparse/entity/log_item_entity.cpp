@@ -86,13 +86,15 @@ std::string LogItemEntity::toString() const {
     return s;
 }
 
-LogItemPtr makeLogItem(const LogItemFields& fields) {
+LogItemPtr makeLogItem(const LogItemFields& fields, std::shared_ptr<const void> owner) {
     struct Owned {
+        Owned(const LogItemFields& f, std::shared_ptr<const void> o)
+            : owner(std::move(o)), tags(tagsOf(f)), item(f, &tags) {}
+        std::shared_ptr<const void> owner;
         RecordTags tags;
         LogItemEntity item;
     };
-    auto owned = std::make_shared<Owned>(Owned{tagsOf(fields), LogItemEntity(fields, nullptr)});
-    owned->item = LogItemEntity(fields, &owned->tags);
+    auto owned = std::make_shared<const Owned>(fields, std::move(owner));
     return LogItemPtr(owned, &owned->item);
 }
 

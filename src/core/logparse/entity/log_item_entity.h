@@ -106,10 +106,8 @@ struct LogItemEntity {
     AttachmentForm attachmentForm() const { return m_attachmentForm; }
 
     // The response text of a network record, decoded when it is kept as a
-    // JSON string's raw span; and that span or text.
+    // JSON string's raw span.
     std::string response() const;
-    std::string_view responseSource() const { return m_response; }
-    bool responseEscaped() const { return m_responseEscaped; }
 
     std::string_view attachmentTemp;
     std::string_view url;
@@ -138,7 +136,8 @@ RecordTags tagsOf(const LogItemFields& fields);
 using LogItemPtr = std::shared_ptr<const LogItemEntity>;
 
 // A record owned by nobody else (tests and hand-made records), with tags of
-// its own.
-LogItemPtr makeLogItem(const LogItemFields& fields);
+// its own. `owner`, when given, is kept alive with the record: whatever the
+// fields' views point into.
+LogItemPtr makeLogItem(const LogItemFields& fields, std::shared_ptr<const void> owner = nullptr);
 
 }  // namespace pellomar
