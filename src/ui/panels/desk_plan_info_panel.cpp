@@ -282,7 +282,7 @@ QWidget* DeskPlanInfoPanel::buildSuccess(int firstTab) {
     column->addWidget(m_pages, 1);
     if (m_lists.empty()) return page;
     firstTab = std::clamp(firstTab, 0, static_cast<int>(m_lists.size()) - 1);
-    buildList(firstTab);
+    list(firstTab);
     if (m_lists.size() > 1) {
         const int generation = m_rebuilds;
         QTimer::singleShot(0, this, [this, generation] { finishLists(generation); });
@@ -295,14 +295,14 @@ void DeskPlanInfoPanel::finishLists(int generation) {
     if (generation != m_rebuilds) return;
     for (int i = 0; i < static_cast<int>(m_lists.size()); ++i) {
         if (m_lists[static_cast<std::size_t>(i)]) continue;
-        buildList(i);
+        list(i);
         // One list per turn; the next one in the turn after.
         QTimer::singleShot(0, this, [this, generation] { finishLists(generation); });
         return;
     }
 }
 
-PlanListView* DeskPlanInfoPanel::buildList(int index) {
+PlanListView* DeskPlanInfoPanel::list(int index) {
     if (!m_pages || index < 0 || index >= static_cast<int>(m_lists.size())) return nullptr;
     PlanListView*& slot = m_lists[static_cast<std::size_t>(index)];
     if (slot) return slot;
@@ -314,15 +314,11 @@ PlanListView* DeskPlanInfoPanel::buildList(int index) {
     return slot;
 }
 
-PlanListView* DeskPlanInfoPanel::list(int index) {
-    return buildList(index);
-}
-
 void DeskPlanInfoPanel::switchTab(int index) {
     if (!m_pages || index < 0 || index >= m_pages->count() || m_switching) return;
     // The top bar calls back here when it selects a tab.
     m_switching = true;
-    buildList(index);
+    list(index);
     m_pages->setCurrentIndex(index);
     if (m_topBar) m_topBar->selectTab(index);
     m_switching = false;

@@ -103,7 +103,6 @@ class DeskPlanInfoPanel : public QWidget {
     QWidget* buildLoading();
     QWidget* buildTipView(const QString& text);
     QWidget* buildSuccess(int firstTab);
-    PlanListView* buildList(int index);
     void finishLists(int generation);
     PlanListActions actionsFor(PlanDicObserver& store, const QString& platform);
     QString pagePath(const char* page) const;

@@ -197,7 +197,7 @@ RecordListPage::RecordListPage(const QString& title, const LogItemArr& records, 
                                Options options, QWidget* parent)
     : RecordListPage(title, linesOnWorker(records) ? nullptr : LineSnapshot::ofRecords(records), navigator,
                      std::move(options), parent) {
-    if (!linesOnWorker(records)) return;
+    if (m_model->lines()) return;  // made here already
     if (m_searchBar) m_searchBar->setEnabled(false);
     m_loading = new QLabel(QStringLiteral("加载中…"), m_list);
     m_loading->setObjectName(QStringLiteral("recordListLoading"));
