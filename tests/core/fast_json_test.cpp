@@ -95,6 +95,56 @@ TEST(FastJson, RepeatedKeysShowOnceAtFirstPlaceWithLastValue) {
     EXPECT_EQ(json::serialize(converted), R"({"a":3,"b":2})");
 }
 
+// Lookups stop at the first match only where no key repeats, so every way a
+// key can come back (plainly, escaped, among many keys, after keys that share
+// its length and end bytes) must still give the last value.
+TEST(FastJson, LookupGivesTheLastValueOfARepeatedKey) {
+    std::string many = "{";
+    for (int i = 0; i < 200; ++i) many += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    many += "\"k7\":700}";
+    struct Case {
+        std::string text;
+        std::string key;
+        std::int64_t want;
+        int members;
+        std::string display;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"b":2,"a":3})", "a", 3, 2, "{a: 3, b: 2}"},
+        {R"({"a":1,"\u0061":2})", "a", 2, 1, "{a: 2}"},
+        {R"({"\u0061":1,"a":2})", "a", 2, 1, "{a: 2}"},
+        // Same length, first and last bytes: different keys, both kept.
+        {R"({"axb":1,"ayb":2,"axb":3})", "axb", 3, 2, "{axb: 3, ayb: 2}"},
+        {R"({"axb":1,"ayb":2})", "ayb", 2, 2, "{axb: 1, ayb: 2}"},
+        {R"({"":1,"x":2,"":3})", "", 3, 2, "{: 3, x: 2}"},
+        // A nested object's keys are its own.
+        {R"({"a":{"a":1,"b":2},"b":5})", "b", 5, 2, "{a: {a: 1, b: 2}, b: 5}"},
+        {many, "k7", 700, 200, ""},
+        {many, "k199", 199, 200, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        Document doc;
+        ASSERT_TRUE(doc.parse(c.text));
+        Value found = doc.root().find(c.key);
+        ASSERT_TRUE(found.isInt());
+        EXPECT_EQ(found.int64(), c.want);
+        if (!c.display.empty()) {
+            std::string display;
+            appendDisplayText(display, doc.root());
+            EXPECT_EQ(display, c.display);
+        }
+        int members = 0;
+        doc.root().forEachMember([&](Value key, Value value) {
+            ++members;
+            if (key.text() == c.key) {
+                EXPECT_EQ(value.int64(), c.want);
+            }
+        });
+        EXPECT_EQ(members, c.members);
+    }
+}
+
 TEST(FastJson, DisplayTextMatchesTheBoostRendering) {
     const char* text = R"({"a":"x","b":[1,2.0,null,-0.5,1e21],"c":{"d":true,"e":"q\"uote"},"f":{}})";
     Document doc;

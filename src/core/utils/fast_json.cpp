@@ -108,12 +108,17 @@ class Parser {
         ++m_p;
         skipWs();
         std::uint32_t count = 0;
+        // One bit per (length, first byte, last byte) of the keys seen so far:
+        // a key whose bit is already set is compared with the earlier keys.
+        std::uint64_t seenKeys = 0;
+        bool repeats = false;
         if (m_p < m_end && *m_p == '}') {
             ++m_p;
         } else {
             while (true) {
                 if (m_p >= m_end || *m_p != '"') return fail("expected a key");
                 if (!string()) return false;
+                if (!repeats) repeats = keyRepeats(idx, seenKeys);
                 skipWs();
                 if (m_p >= m_end || *m_p != ':') return fail("expected ':'");
                 ++m_p;
@@ -135,6 +140,7 @@ class Parser {
             }
         }
         m_nodes[idx].len = count;
+        m_nodes[idx].repeats = repeats;
         m_nodes[idx].end = static_cast<std::uint32_t>(m_nodes.size());
         // A container beyond 4 GiB keeps no source span (source() is empty).
         if (static_cast<std::uint64_t>(m_p - start) <= std::numeric_limits<std::uint32_t>::max()) {
@@ -142,6 +148,29 @@ class Parser {
             m_nodes[idx].bytes = static_cast<std::uint32_t>(m_p - start);
         }
         return true;
+    }
+
+    // Whether the key just read (the last node) may equal an earlier key of
+    // the object at `object`. An escaped key counts as a possible repeat: the
+    // readers then compare decoded texts.
+    bool keyRepeats(std::uint32_t object, std::uint64_t& seenKeys) const {
+        const std::uint32_t key = static_cast<std::uint32_t>(m_nodes.size() - 1);
+        const Node& k = m_nodes[key];
+        if (k.escaped) return true;
+        unsigned mix = k.len;
+        if (k.len > 0)
+            mix = mix * 31u + static_cast<unsigned char>(k.str[0]) * 7u +
+                  static_cast<unsigned char>(k.str[k.len - 1]);
+        const std::uint64_t bit = std::uint64_t{1} << (mix & 63u);
+        if ((seenKeys & bit) == 0) {
+            seenKeys |= bit;
+            return false;
+        }
+        for (std::uint32_t j = object + 1; j < key; j = m_nodes[j + 1].end) {
+            const Node& other = m_nodes[j];
+            if (other.len == k.len && std::memcmp(other.str, k.str, k.len) == 0) return true;
+        }
+        return false;
     }
 
     bool array(int depth) {
@@ -438,8 +467,13 @@ Value Value::find(std::string_view key) const {
     for (std::uint32_t k = m_index + 1; k < end;) {
         const Node& kn = m_nodes[k];
         bool match = kn.escaped ? Value(m_nodes, k).text() == key
-                                : (kn.len == key.size() && std::memcmp(kn.str, key.data(), key.size()) == 0);
-        if (match) found = Value(m_nodes, k + 1);
+                                : (kn.len == key.size() &&
+                                   (key.empty() || (kn.str[0] == key[0] &&
+                                                    std::memcmp(kn.str, key.data(), key.size()) == 0)));
+        if (match) {
+            found = Value(m_nodes, k + 1);
+            if (!node().repeats) break;
+        }
         k = m_nodes[k + 1].end;
     }
     return found;
@@ -447,7 +481,7 @@ Value Value::find(std::string_view key) const {
 
 bool Value::hasRepeatedKeys() const {
     std::uint32_t n = node().len;
-    if (n < 2) return false;
+    if (n < 2 || !node().repeats) return false;
     std::uint32_t end = node().end;
     if (n <= 16) {
         for (std::uint32_t a = m_index + 1; a < end; a = m_nodes[a + 1].end)

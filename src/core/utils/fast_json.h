@@ -20,6 +20,7 @@ enum class Kind : std::uint8_t { Null, False, True, Int, UInt, Real, String, Arr
 struct Node {
     Kind kind;
     bool escaped;         // string: the raw span holds backslash escapes
+    bool repeats;         // object: a key may occur twice (exact unless a key is escaped)
     std::uint32_t end;    // index one past this node's subtree
     std::uint32_t len;    // string: raw byte length; container: member or element count
     std::uint32_t bytes;  // container: the length of its source text (str is its start)
@@ -92,6 +93,7 @@ class Value {
 
     // Object member by key: the last one of that name, as JSON readers that
     // build maps do. Missing (exists() false) when absent or not an object.
+    // An object whose keys all differ is searched up to the first match.
     Value find(std::string_view key) const;
     bool contains(std::string_view key) const { return find(key).exists(); }
 
