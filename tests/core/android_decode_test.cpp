@@ -220,6 +220,41 @@ TEST_F(AndroidDecode, MiddlePartIsRepairedToTheBareEntry) {
     EXPECT_EQ(splitAndroidLine("\"s_l\":x\"s_lx\":").size(), 1u);  // needs digits
 }
 
+// Part keys are found wherever they stand in a long line: across every
+// alignment, in the last bytes, next to look-alikes that share the quote and
+// the 'l'.
+TEST_F(AndroidDecode, PartKeysFoundAtEveryPlace) {
+    auto naiveSplit = [](std::string_view line) {
+        std::vector<std::string_view> parts;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i + 4 <= line.size();) {
+            std::size_t j = i + 4;
+            while (j < line.size() && line[j] >= '0' && line[j] <= '9') ++j;
+            if (line.substr(i, 4) == "\"s_l" && j > i + 4 && j + 1 < line.size() && line[j] == '"' &&
+                line[j + 1] == ':') {
+                parts.push_back(line.substr(start, i - start));
+                start = i = j + 2;
+            } else {
+                ++i;
+            }
+        }
+        parts.push_back(line.substr(start));
+        return parts;
+    };
+    const std::string decoys[] = {"\"x_l", "\"s_x", "\"sxl", "\"s_l\":", "\"s_l1\"", "\"\"s_l2\":"};
+    for (std::size_t length : {3u, 18u, 19u, 20u, 35u, 64u, 100u}) {
+        for (std::size_t at = 0; at + 7 <= length + 7; ++at) {
+            for (const std::string& decoy : decoys) {
+                std::string line(length, 'a');
+                line.insert(std::min(at, line.size()), "\"s_l12\":");
+                line.insert(line.size() - std::min<std::size_t>(at % 23, line.size()), decoy);
+                SCOPED_TRACE(line);
+                EXPECT_EQ(splitAndroidLine(line), naiveSplit(line));
+            }
+        }
+    }
+}
+
 TEST_F(AndroidDecode, PlainObjectLineIsOnePart) {
     decode(entry("1305801", kUser, general()) + "\r");
     EXPECT_EQ(test::recordCount(dv()), 1u);

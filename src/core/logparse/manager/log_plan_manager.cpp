@@ -7,6 +7,10 @@
 #include <optional>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "logparse/manager/category_parsers.h"
 #include "logparse/manager/device_info.h"
 #include "logparse/manager/register_log_manager.h"
@@ -268,14 +272,41 @@ void displayInto(std::string& out, Value v) {
 
 }  // namespace
 
+namespace {
+
+// The next `"s_l` in [p, end), or nullptr. With SSE2, 16 places at a time: a
+// quote with an 'l' three bytes on marks a place worth comparing in full.
+const char* findPartKey(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i ell = _mm_set1_epi8('l');
+    while (end - p >= 19) {
+        __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, quote), _mm_cmpeq_epi8(tail, ell))));
+        while (mask != 0) {
+            const char* at = p + __builtin_ctz(mask);
+            if (at[1] == 's' && at[2] == '_') return at;
+            mask &= mask - 1;
+        }
+        p += 16;
+    }
+#endif
+    const void* hit = memmem(p, static_cast<std::size_t>(end - p), "\"s_l", 4);
+    return static_cast<const char*>(hit);
+}
+
+}  // namespace
+
 std::vector<std::string_view> splitAndroidLine(std::string_view line) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     std::size_t from = 0;
     while (from < line.size()) {
-        const void* hit = memmem(line.data() + from, line.size() - from, "\"s_l", 4);
+        const char* hit = findPartKey(line.data() + from, line.data() + line.size());
         if (hit == nullptr) break;
-        std::size_t i = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
+        std::size_t i = static_cast<std::size_t>(hit - line.data());
         std::size_t len = keyLengthAt(line, i);
         if (len == 0) {
             from = i + 1;
