@@ -3,7 +3,8 @@
 # any processor cache).
 #   scripts/bench.sh [BUILD_DIR] [SIZE]
 # 1. Whole commands, interleaved: every round runs each command once, in turn,
-#    on the same file, so that all of them see the same machine. For each:
+#    on the same file, so that all of them see the same machine; the order
+#    rotates from round to round. For each:
 #    median and best wall time, and median peak resident memory (GNU time).
 #      cli          pellomar-cli decode --summary (THREADS: its --threads, when
 #                   the build has it)
@@ -70,13 +71,21 @@ for p in android ios; do
   # One warm-up of each, so every command finds the file in the page cache.
   "$BIN/pellomar-cli" decode --summary --platform $p --user $USER_ID "${THREAD_ARGS[@]}" "$f" >/dev/null
   "$BIN/pellomar-raw-parse" --read cli $p "$f" >/dev/null
+  names=(cli raw-cli raw-padded)
+  if [ $p = ios ]; then names+=(jq); fi
   for ((round = 1; round <= ROUNDS; round++)); do
-    measure cli $p "$BIN/pellomar-cli" decode --summary --platform $p --user $USER_ID "${THREAD_ARGS[@]}" "$f"
-    measure raw-cli $p "$BIN/pellomar-raw-parse" --read cli $p "$f"
-    measure raw-padded $p "$BIN/pellomar-raw-parse" --read padded $p "$f"
-    if [ $p = ios ]; then
-      measure jq $p jq -c ".[] | select(.clientid==\"quality\" and .userid==\"$USER_ID\")" "$CLEAN"
-    fi
+    # Each round starts one command further on: on a virtual machine, the
+    # command that follows a big free of memory may find its fresh pages slow
+    # to clear (up to half a second of system time here), so no command may
+    # always take that place.
+    for ((k = 0; k < ${#names[@]}; k++)); do
+      case ${names[(round + k) % ${#names[@]}]} in
+        cli) measure cli $p "$BIN/pellomar-cli" decode --summary --platform $p --user $USER_ID "${THREAD_ARGS[@]}" "$f" ;;
+        raw-cli) measure raw-cli $p "$BIN/pellomar-raw-parse" --read cli $p "$f" ;;
+        raw-padded) measure raw-padded $p "$BIN/pellomar-raw-parse" --read padded $p "$f" ;;
+        jq) measure jq $p jq -c ".[] | select(.clientid==\"quality\" and .userid==\"$USER_ID\")" "$CLEAN" ;;
+      esac
+    done
   done
 done
 
