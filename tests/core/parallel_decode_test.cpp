@@ -131,6 +131,9 @@ std::string iosEntry(const std::string& client, const std::string& user, const s
     return e;
 }
 
+// A time stamp past the last one that can be shown as a date.
+constexpr long long kBeyondTime = 17104510456977766;
+
 std::string iosLine(const std::vector<std::string>& entries) {
     std::string line = "[";
     for (std::size_t i = 0; i < entries.size(); ++i) line += (i ? "," : "") + entries[i];
@@ -180,6 +183,17 @@ TEST_F(ParallelDecode, HandMadeIOSDaysWithEveryJoinThatCanGoWrong) {
           iosLine({iosEntry("quality", "u1", "unknown label", R"(,"kfliveid":"L3")")}),
           iosLine(
               {iosEntry("quality", "u1", irc, live2), iosEntry("read", "u1", "BKIrcMessageLabel", live)})}},
+        // A time beyond what can be shown: one pass shows no device line (and
+        // keeps the entry) when the device did not change, and drops the entry
+        // when it did.
+        {"a time that cannot be shown where a part may start",
+         {iosLine({iosEntry("quality", "u1", irc, live)}),
+          iosLine({iosEntry("quality", "u1", irc, live2, "iPhone13,2", kBeyondTime)}),
+          iosLine({iosEntry("quality", "u1", irc, live, "iPhone14,5", kBeyondTime)}),
+          iosLine({iosEntry("quality", "u1", irc, live, "iPhone14,5")}),
+          iosLine({iosEntry("quality", "u1", irc, live2, "iPhone14,5", kBeyondTime),
+                   iosEntry("quality", "u1", irc, live, "iPhone15,2", kBeyondTime)}),
+          iosLine({iosEntry("quality", "u1", irc, live, "iPhone15,2")})}},
         {"broken lines, broken entries and empty lines at the boundaries",
          {"not json", "", iosLine({iosEntry("quality", "u1", irc, live)}), "[1,\"x\",{}]",
           iosLine({R"({"userid":5,"clientid":"quality"})", iosEntry("quality", "u1", irc, live2)}),
@@ -223,6 +237,14 @@ TEST_F(ParallelDecode, HandMadeAndroidDaysWithEveryJoinThatCanGoWrong) {
                             R"(,"rq_param_json":"{\"planId\":\"P9\"}","rq_param":"{\"planId\":\"P8\"}")")}),
           androidLine(
               {androidEntry("1305801", "u1", "debug_http_response_log_v1", R"(,"rq_param":"{bad")")})}},
+        {"a time that cannot be shown where a part may start",
+         {androidLine({androidEntry("1305801", "u1", irc, l1)}),
+          androidLine({androidEntry("1305801", "u1", irc, l2, "Mi 10", kBeyondTime)}),
+          androidLine({androidEntry("1305801", "u1", irc, l1, "Mi 11", kBeyondTime),
+                       androidEntry("1305801", "u1", irc, l1, "Mi 11")}),
+          androidLine({androidEntry("2201337", "", irc, l1, "Mi 12", 9)}),
+          androidLine({androidEntry("2201337", "", irc, l2, "Mi 12", kBeyondTime)}),
+          androidLine({androidEntry("2201337", "u1", irc, l2, "Mi 13", kBeyondTime)})}},
         {"broken parts, counts and empty lines",
          {"{", "", androidLine({androidEntry("1305801", "u1", irc, l1), "{not json"}), "plain text",
           androidLine({R"({"appid":1})", androidEntry("1005538", "u1", irc, R"(,"liveid":5)")}), ""}},
@@ -252,7 +274,8 @@ TEST_F(ParallelDecode, SampleBundleAndGeneratedDays) {
 
 TEST_F(ParallelDecode, FuzzCorpusInSmallParts) {
     RegisterLogManager::registerManager().registerAll();
-    const std::vector<DecodeSplit> table = {{2, 1, &poolOf(1)}, {4, 40, &poolOf(3)}, {2, 200, &poolOf(1)}};
+    const std::vector<DecodeSplit> table = {
+        {2, 1, &poolOf(1)}, {2, 30, &poolOf(1)}, {4, 40, &poolOf(3)}, {2, 200, &poolOf(1)}};
     std::size_t inputs = 0;
     for (auto [dir, platform] : {std::pair{"ios_decode_fuzz", LogPlatform::iOS},
                                  std::pair{"android_decode_fuzz", LogPlatform::Android}}) {

@@ -61,6 +61,14 @@ struct AppState {
     bool emptyBeforeRequested = false;  // an entry without a user before the first such entry
     std::string firstDeviceLine;        // device text of the first device line (without its time)
     std::string lastDeviceLine;
+    // Whether the device line before the part is known (the first part's is
+    // none). Where it is not, a first device line whose time cannot be shown
+    // is left out for the join to settle: one pass would have shown nothing
+    // when the part before ended on the same device, and dropped the entry
+    // otherwise.
+    bool startKnown = true;
+    bool sawDeviceLine = false;
+    bool undatedFirstLine = false;
     // The last session and folder used: most records follow their neighbour.
     std::string lastSession;
     FolderDic* lastFolders = nullptr;
@@ -92,10 +100,11 @@ struct PartResult {
 class PassContext {
   public:
     // Decodes into `part`, with each app's user filter starting as `matched`
-    // says; the records are kept in `memory` and hold on to `storage`.
+    // says and its device line as `startLines` says (nullptr: not known); the
+    // records are kept in `memory` and hold on to `storage`.
     PassContext(LogPlatform platform, PartResult& part, const std::shared_ptr<DecodeStorage>& storage,
                 DecodeMemory& memory, std::string_view userId, AppSelection selection,
-                const std::array<bool, 3>& matched)
+                const std::array<bool, 3>& matched, const std::array<std::string, 3>* startLines)
         : m_part(part), m_storage(storage), m_userId(userId), m_ctx(memory) {
         for (ClientApp app : kClientApps) {
             auto i = static_cast<std::size_t>(app);
@@ -104,6 +113,8 @@ class PassContext {
             st.config = &RegisterLogManager::registerManager().configFor(app, platform);
             st.out = &part.apps[i];
             st.matched = matched[i];
+            st.startKnown = startLines != nullptr;
+            if (startLines != nullptr) st.lastDeviceLine = (*startLines)[i];
             part.apps[i].enabled = selection.has(app);
         }
     }
@@ -188,10 +199,19 @@ void PassContext::addDeviceLine(AppState& st, std::int64_t clits, std::string_vi
     m_deviceLine += "  用户ID:";
     m_deviceLine += userid;
     if (m_deviceLine == st.lastDeviceLine) return;
-    if (st.out->deviceInfoArr.empty()) st.firstDeviceLine = m_deviceLine;
+    const bool first = !st.sawDeviceLine;
+    st.sawDeviceLine = true;
+    if (first) st.firstDeviceLine = m_deviceLine;
     std::string line;
     line.reserve(20 + m_deviceLine.size());
-    appendDateTime(line, clits);
+    try {
+        appendDateTime(line, clits);
+    } catch (const TimeRangeError&) {
+        if (!first || st.startKnown) throw;
+        st.undatedFirstLine = true;
+        st.lastDeviceLine = m_deviceLine;
+        return;
+    }
     line += ' ';
     line += m_deviceLine;
     st.out->deviceInfoArr.push_back(std::move(line));
@@ -620,8 +640,9 @@ std::size_t partBytesFor(std::size_t textBytes, unsigned threads, std::size_t wa
 
 void decodePart(LogPlatform platform, std::string_view text, PartResult& part,
                 const std::shared_ptr<DecodeStorage>& storage, DecodeMemory& memory, std::string_view userId,
-                AppSelection apps, const std::array<bool, 3>& matched) {
-    PassContext pass(platform, part, storage, memory, userId, apps, matched);
+                AppSelection apps, const std::array<bool, 3>& matched,
+                const std::array<std::string, 3>* startLines) {
+    PassContext pass(platform, part, storage, memory, userId, apps, matched, startLines);
     if (platform == LogPlatform::Android) {
         pass.runAndroid(text);
     } else {
@@ -638,7 +659,7 @@ void joinApp(AppDecodeResult& into, std::string& lastDeviceLine, AppDecodeResult
         // A part starts without a last device line; its first line repeats the
         // previous part's last one when the device did not change in between.
         auto from = part.deviceInfoArr.begin();
-        if (facts.firstDeviceLine == lastDeviceLine) ++from;
+        if (!facts.undatedFirstLine && facts.firstDeviceLine == lastDeviceLine) ++from;
         into.deviceInfoArr.insert(into.deviceInfoArr.end(), std::make_move_iterator(from),
                                   std::make_move_iterator(part.deviceInfoArr.end()));
         lastDeviceLine = facts.lastDeviceLine;
@@ -693,13 +714,15 @@ void decodeParts(LogPlatform platform, PlatformDecodeResult& result,
 
     // One part writes its debug lines as it goes.
     const bool holdDebug = n > 1 && debugEnabled();
-    auto run = [&](std::size_t k) {
+    static const std::array<std::string, 3> kNoLines;
+    auto runFrom = [&](std::size_t k, const std::array<std::string, 3>* startLines) {
         std::optional<HeldDebugLines> held;
         if (holdDebug) held.emplace();
         decodePart(platform, texts[k], parts[k], result.storage, result.storage->memory[k], userId, apps,
-                   start[k]);
+                   start[k], startLines);
         if (held) parts[k].debugLines = std::move(held->lines);
     };
+    auto run = [&](std::size_t k) { runFrom(k, k == 0 ? &kNoLines : nullptr); };
     pool.run(n, run);
 
     // Which parts started from a wrong guess where it mattered.
@@ -725,6 +748,19 @@ void decodeParts(LogPlatform platform, PlatformDecodeResult& result,
     std::array<std::string, 3> lastDeviceLine;
     std::size_t count = 0;
     for (std::size_t k = 0; k < n; ++k) {
+        // A part that left out its first device line because its time cannot
+        // be shown is right only if the part before ended on that device;
+        // otherwise it is decoded again from the device line now known.
+        bool redo = false;
+        for (std::size_t a = 0; a < 3; ++a) {
+            const AppState& st = parts[k].states[a];
+            if (st.undatedFirstLine && st.firstDeviceLine != lastDeviceLine[a]) redo = true;
+        }
+        if (redo) {
+            parts[k] = PartResult();
+            result.storage->memory[k].arena.release();
+            runFrom(k, &lastDeviceLine);
+        }
         PartResult& part = parts[k];
         for (const auto& line : part.debugLines) debugLog(std::string_view(line));
         count += part.count;
