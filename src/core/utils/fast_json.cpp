@@ -139,15 +139,22 @@ class Parser {
                 return fail("expected ',' or '}'");
             }
         }
-        m_nodes[idx].len = count;
         m_nodes[idx].repeats = repeats;
-        m_nodes[idx].end = static_cast<std::uint32_t>(m_nodes.size());
+        closeContainer(idx, start, count);
+        return true;
+    }
+
+    // Completes the container at `idx`, which began at `start` and ends
+    // before m_p: its member or element count, subtree end and source span.
+    void closeContainer(std::uint32_t idx, const char* start, std::uint32_t count) {
+        Node& n = m_nodes[idx];
+        n.len = count;
+        n.end = static_cast<std::uint32_t>(m_nodes.size());
         // A container beyond 4 GiB keeps no source span (source() is empty).
         if (static_cast<std::uint64_t>(m_p - start) <= std::numeric_limits<std::uint32_t>::max()) {
-            m_nodes[idx].str = start;
-            m_nodes[idx].bytes = static_cast<std::uint32_t>(m_p - start);
+            n.str = start;
+            n.bytes = static_cast<std::uint32_t>(m_p - start);
         }
-        return true;
     }
 
     // Whether the key just read (the last node) may equal an earlier key of
@@ -200,13 +207,7 @@ class Parser {
                 return fail("expected ',' or ']'");
             }
         }
-        m_nodes[idx].len = count;
-        m_nodes[idx].end = static_cast<std::uint32_t>(m_nodes.size());
-        // A container beyond 4 GiB keeps no source span (source() is empty).
-        if (static_cast<std::uint64_t>(m_p - start) <= std::numeric_limits<std::uint32_t>::max()) {
-            m_nodes[idx].str = start;
-            m_nodes[idx].bytes = static_cast<std::uint32_t>(m_p - start);
-        }
+        closeContainer(idx, start, count);
         return true;
     }
 

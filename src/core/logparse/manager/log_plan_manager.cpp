@@ -67,7 +67,6 @@ struct AppState {
     // when the part before ended on the same device, and dropped the entry
     // otherwise.
     bool startKnown = true;
-    bool sawDeviceLine = false;
     bool undatedFirstLine = false;
     // The last session and folder used: most records follow their neighbour.
     std::string lastSession;
@@ -199,8 +198,7 @@ void PassContext::addDeviceLine(AppState& st, std::int64_t clits, std::string_vi
     m_deviceLine += "  用户ID:";
     m_deviceLine += userid;
     if (m_deviceLine == st.lastDeviceLine) return;
-    const bool first = !st.sawDeviceLine;
-    st.sawDeviceLine = true;
+    const bool first = st.out->deviceInfoArr.empty() && !st.undatedFirstLine;
     if (first) st.firstDeviceLine = m_deviceLine;
     std::string line;
     line.reserve(20 + m_deviceLine.size());
