@@ -11,7 +11,7 @@
 #include "app/settings/app_settings.h"
 #include "app/startup/app_start_bloc.h"
 #include "pellomar_version.h"
-#include "ui/navigation/quorvane.h"
+#include "ui/shell/quorvane.h"
 #include "ui/navigation/shell_support.h"
 
 using namespace pellomar;

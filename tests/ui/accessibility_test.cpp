@@ -19,7 +19,7 @@
 #include "ui/components/feedback_widget.h"
 #include "ui/navigation/desk_app_top_bar.h"
 #include "ui/navigation/desk_navigation_rail.h"
-#include "ui/navigation/quorvane.h"
+#include "ui/shell/quorvane.h"
 #include "ui/navigation/router.h"
 #include "ui/navigation/theme_model_switch_icon.h"
 #include "ui/navigation/unit_rail_navigation.h"
@@ -567,7 +567,7 @@ class AccessibilityTest : public QObject {
             w->resize(300, 60);
             probe = {0, 30};
         } else if (control == "back") {
-            auto* bar = new SettingsTitleBar({}, &window);
+            auto* bar = new PageTitleBar({}, &window);
             bar->resize(300, 56);
             canvas = bar;
             w = bar->backButton();

@@ -18,7 +18,7 @@
 #include "ui/navigation/desk_app_top_bar.h"
 #include "ui/navigation/desk_navigation_rail.h"
 #include "ui/navigation/drag_to_move_area.h"
-#include "ui/navigation/quorvane.h"
+#include "ui/shell/quorvane.h"
 #include "ui/navigation/router.h"
 #include "ui/navigation/theme_model_switch_icon.h"
 #include "ui/navigation/unit_rail_navigation.h"

@@ -18,7 +18,7 @@
 #include "ui/components/copy_toast.h"
 #include "ui/components/platform_choice_dialog.h"
 #include "ui/navigation/desk_navigation_rail.h"
-#include "ui/navigation/quorvane.h"
+#include "ui/shell/quorvane.h"
 #include "ui/navigation/user_input_view.h"
 
 using namespace pellomar;

@@ -51,7 +51,7 @@ struct RecordingNavigator : Navigator {
     void pushPage(const QString& path, QWidget* page) override {
         log << "push " + path;
         // What a page shows in its title bar, with its kind.
-        if (auto* bar = page->findChild<SettingsTitleBar*>())
+        if (auto* bar = page->findChild<PageTitleBar*>())
             pageTitles
                 << QString::fromLatin1(page->metaObject()->className()).section(QLatin1String("::"), -1) +
                        QLatin1Char(' ') + bar->titleLabel()->text();

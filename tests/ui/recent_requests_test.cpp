@@ -19,7 +19,7 @@
 #include "app/settings/app_config.h"
 #include "started_window.h"
 #include "ui/navigation/desk_navigation_rail.h"
-#include "ui/navigation/quorvane.h"
+#include "ui/shell/quorvane.h"
 #include "ui/navigation/user_input_view.h"
 #include "ui/settings/setting_page.h"
 #include "ui/settings/settings_common.h"

@@ -23,7 +23,7 @@
 #include "started_window.h"
 #include "ui/components/desk_content_search_bar.h"
 #include "ui/components/page_transitions.h"
-#include "ui/navigation/quorvane.h"
+#include "ui/shell/quorvane.h"
 #include "ui/panels/desk_plan_info_panel.h"
 #include "ui/views/device_list_view.h"
 #include "ui/views/heart_list_view.h"

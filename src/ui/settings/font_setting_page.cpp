@@ -76,7 +76,7 @@ void FontCell::paintEvent(QPaintEvent*) {
 FontSettingPage::FontSettingPage(AppConfigBloc& bloc, Navigator& navigator, QWidget* parent)
     : QWidget(parent), m_bloc(bloc) {
     setObjectName(QStringLiteral("fontSettingPage"));
-    m_titleBar = new SettingsTitleBar([&navigator] { navigator.pop(); });
+    m_titleBar = new PageTitleBar([&navigator] { navigator.pop(); });
     m_titleBar->setTitle(title());
     auto* grid = new QGridLayout;
     grid->setContentsMargins(16, 16, 16, 16);

@@ -10,7 +10,7 @@
 namespace pellomar {
 
 class FeedbackWidget;
-class SettingsTitleBar;
+class PageTitleBar;
 
 // One tile of the font grid: the family's name in the family itself over a
 // body with the sample text, a dot in the primary colour for the current
@@ -51,7 +51,7 @@ class FontSettingPage : public QWidget {
     ~FontSettingPage() override;
 
     static QString title() { return QStringLiteral("字体设置 - font setting"); }
-    SettingsTitleBar* titleBar() const { return m_titleBar; }
+    PageTitleBar* titleBar() const { return m_titleBar; }
     const std::vector<FontCell*>& cells() const { return m_cells; }
     FeedbackWidget* feedbackFor(const QString& family) const;
 
@@ -62,7 +62,7 @@ class FontSettingPage : public QWidget {
     void refresh();
 
     AppConfigBloc& m_bloc;
-    SettingsTitleBar* m_titleBar;
+    PageTitleBar* m_titleBar;
     std::vector<FontCell*> m_cells;
     std::vector<FeedbackWidget*> m_feedback;
     Observable::Subscription m_listener;

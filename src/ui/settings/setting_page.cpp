@@ -29,7 +29,7 @@ SettingPageState SettingPageState::from(const AppConfigState& state) {
 SettingPage::SettingPage(AppConfigBloc& bloc, Navigator& navigator, RecentRequests* recent, QWidget* parent)
     : QWidget(parent), m_bloc(bloc), m_recent(recent) {
     setObjectName(QStringLiteral("settingPage"));
-    m_titleBar = new SettingsTitleBar([&navigator] { navigator.pop(); });
+    m_titleBar = new PageTitleBar([&navigator] { navigator.pop(); });
     m_darkMode = new SettingEntry(BrennIcon::style,
                                   [&navigator] { navigator.push(QStringLiteral("/settings/dark_mode")); });
     m_darkMode->setObjectName(QStringLiteral("darkModeEntry"));

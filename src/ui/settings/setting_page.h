@@ -20,7 +20,7 @@ namespace pellomar {
 
 class DragToMoveAreaNoDouble;
 class SettingEntry;
-class SettingsTitleBar;
+class PageTitleBar;
 struct Theme;
 
 // What the main settings page shows for a settings value.
@@ -50,7 +50,7 @@ class SettingPage : public QWidget {
                 QWidget* parent = nullptr);
     ~SettingPage() override;
 
-    SettingsTitleBar* titleBar() const { return m_titleBar; }
+    PageTitleBar* titleBar() const { return m_titleBar; }
     SettingEntry* darkModeEntry() const { return m_darkMode; }
     SettingEntry* themeColorEntry() const { return m_themeColor; }
     SettingEntry* fontEntry() const { return m_font; }
@@ -68,7 +68,7 @@ class SettingPage : public QWidget {
     void refresh();
 
     AppConfigBloc& m_bloc;
-    SettingsTitleBar* m_titleBar;
+    PageTitleBar* m_titleBar;
     SettingEntry* m_darkMode;
     SettingEntry* m_themeColor;
     SettingEntry* m_font;

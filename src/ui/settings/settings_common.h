@@ -1,8 +1,7 @@
 #pragma once
 
 // Pieces the settings pages share: the text table of the settings' language,
-// a tappable entry with icon, title, subtitle and chevron, a divider, a
-// themed title bar and an icon label.
+// a tappable entry with icon, title, subtitle and chevron and a divider.
 
 #include <QColor>
 #include <QLabel>
@@ -10,6 +9,8 @@
 #include <functional>
 
 #include "app/settings/app_config.h"
+#include "ui/components/icon_label.h"
+#include "ui/components/page_title_bar.h"
 #include "ui/l10n/app_localizations.h"
 #include "ui/theme/theme.h"
 
@@ -18,10 +19,6 @@ namespace pellomar {
 // The table of the language the settings hold (pages follow the settings
 // directly, whatever order listeners run in).
 const AppLocalizations& settingsTexts(const AppConfigState& state);
-
-// A BrennIcon glyph as a label.
-QLabel* makeIconLabel(char16_t codePoint, int pixelSize, QWidget* parent = nullptr);
-void setIconColor(QLabel* icon, const QColor& color);
 
 // A horizontal divider one physical pixel thick, in the theme's colour.
 class SettingsDivider : public QWidget {
@@ -61,32 +58,6 @@ class SettingEntry : public QWidget {
     QLabel* m_chevron;
     QColor m_subtitleColor;
     std::function<void()> m_onTap;
-};
-
-// The pages' title bar: back button on the left, centred bold 16 px title,
-// colours of the theme's title bar. The back glyph is a button named "返回"
-// (tooltip too) that Tab reaches and Space / Enter / Return press.
-class SettingsTitleBar : public QWidget {
-    Q_OBJECT
-
-  public:
-    SettingsTitleBar(std::function<void()> onBack, QWidget* parent = nullptr);
-    void setTitle(const QString& title);
-    // Puts `widget` at the right end, followed by `spaceAfter` units, in
-    // place of the space that balances the back control.
-    void setTrailing(QWidget* widget, int spaceAfter);
-    void applyTheme(const Theme& theme);
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* backButton() const { return m_back; }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    QLabel* m_back;
-    QLabel* m_title;
-    std::function<void()> m_onBack;
 };
 
 }  // namespace pellomar

@@ -96,7 +96,7 @@ void SettingEntryCheck::mouseReleaseEvent(QMouseEvent* event) {
 ThemeModelSetting::ThemeModelSetting(AppConfigBloc& bloc, Navigator& navigator, QWidget* parent)
     : QWidget(parent), m_bloc(bloc) {
     setObjectName(QStringLiteral("themeModelSetting"));
-    m_titleBar = new SettingsTitleBar([&navigator] { navigator.pop(); });
+    m_titleBar = new PageTitleBar([&navigator] { navigator.pop(); });
     m_switch = new BrennSwitchListTile(QString(), QString(), false, [this](bool on) {
         m_bloc.changeThemeMode(ThemeModelSettingState::modeForSwitch(on));
     });

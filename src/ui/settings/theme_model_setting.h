@@ -12,7 +12,7 @@ namespace pellomar {
 
 class AccessibleControl;
 class BrennSwitchListTile;
-class SettingsTitleBar;
+class PageTitleBar;
 class SettingEntryCheck;
 
 // What the dark-mode page shows for a settings value.
@@ -73,7 +73,7 @@ class ThemeModelSetting : public QWidget {
     BrennSwitchListTile* followSystemTile() const { return m_switch; }
     SettingEntryCheck* lightEntry() const { return m_light; }
     SettingEntryCheck* darkEntry() const { return m_dark; }
-    SettingsTitleBar* titleBar() const { return m_titleBar; }
+    PageTitleBar* titleBar() const { return m_titleBar; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,7 +82,7 @@ class ThemeModelSetting : public QWidget {
     void refresh();
 
     AppConfigBloc& m_bloc;
-    SettingsTitleBar* m_titleBar;
+    PageTitleBar* m_titleBar;
     BrennSwitchListTile* m_switch;
     QLabel* m_heading;
     SettingEntryCheck* m_light;

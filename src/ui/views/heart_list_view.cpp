@@ -18,8 +18,9 @@
 #include <cmath>
 
 #include "ui/components/accessible_control.h"
+#include "ui/components/icon_label.h"
+#include "ui/components/page_title_bar.h"
 #include "ui/navigation/shell_support.h"
-#include "ui/settings/settings_common.h"
 #include "ui/theme/fonts.h"
 #include "ui/views/heart_list_delegate.h"
 #include "ui/views/heart_list_model.h"
@@ -318,7 +319,7 @@ HeartListView::HeartListView(PlanDicObserver& store, QString platform, Navigator
     : QWidget(parent), m_state(store, std::move(platform)) {
     setObjectName(QStringLiteral("heartListView"));
 
-    m_titleBar = new SettingsTitleBar([&navigator] { navigator.pop(); });
+    m_titleBar = new PageTitleBar([&navigator] { navigator.pop(); });
     m_titleBar->setTitle(QStringLiteral("心跳分析"));
 
     auto* filterRow = new QHBoxLayout;

@@ -28,7 +28,7 @@ namespace pellomar {
 class AccessibleControl;
 class HeartListDelegate;
 class HeartListModel;
-class SettingsTitleBar;
+class PageTitleBar;
 
 // A filter of the page: a push button that screen readers see as a radio
 // button named by its visible text ("全部 55"), checked when it is the
@@ -132,7 +132,7 @@ class HeartListView : public QWidget {
     void copySelection() const;
     QString selectedText() const;
 
-    SettingsTitleBar* titleBar() const { return m_titleBar; }
+    PageTitleBar* titleBar() const { return m_titleBar; }
     HeartFilterButton* filterButton(int index) const;
     HeartTimelineStrip* timeline() const { return m_timeline; }
     // What activating a report of the timeline does: selects its row and
@@ -154,7 +154,7 @@ class HeartListView : public QWidget {
     void applyTheme();
 
     HeartListViewState m_state;
-    SettingsTitleBar* m_titleBar = nullptr;
+    PageTitleBar* m_titleBar = nullptr;
     std::array<HeartFilterButton*, HeartListViewState::kFilterCount> m_filters{};
     HeartTimelineStrip* m_timeline = nullptr;
     QSplitter* m_splitter = nullptr;

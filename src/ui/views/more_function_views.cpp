@@ -7,8 +7,9 @@
 #include <cmath>
 
 #include "ui/components/accessible_control.h"
+#include "ui/components/icon_label.h"
+#include "ui/components/page_title_bar.h"
 #include "ui/navigation/shell_support.h"
-#include "ui/settings/settings_common.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/theme.h"
 
@@ -143,7 +144,7 @@ FolderGridPage::FolderGridPage(const QString& pageTitle, const QString& gridTitl
                                const PlanDicObserver& store, Navigator& navigator, const QString& detailPath,
                                QWidget* parent)
     : QWidget(parent) {
-    m_titleBar = new SettingsTitleBar([&navigator] { navigator.pop(); });
+    m_titleBar = new PageTitleBar([&navigator] { navigator.pop(); });
     m_titleBar->setTitle(pageTitle);
     m_grid = new MoreFunctionListView(gridTitle, isOther, store, navigator, detailPath);
     m_scroll = new QScrollArea;

@@ -19,7 +19,7 @@ class QScrollArea;
 
 namespace pellomar {
 
-class SettingsTitleBar;
+class PageTitleBar;
 
 // A folder's records, searchable; the title bar shows the folder name.
 class MoreFunctionDetailView : public RecordListPage {
@@ -91,7 +91,7 @@ class FolderGridPage : public QWidget {
                    const PlanDicObserver& store, Navigator& navigator, const QString& detailPath,
                    QWidget* parent = nullptr);
 
-    SettingsTitleBar* titleBar() const { return m_titleBar; }
+    PageTitleBar* titleBar() const { return m_titleBar; }
     MoreFunctionListView* grid() const { return m_grid; }
 
   protected:
@@ -99,7 +99,7 @@ class FolderGridPage : public QWidget {
 
   private:
     void applyTheme();
-    SettingsTitleBar* m_titleBar;
+    PageTitleBar* m_titleBar;
     QScrollArea* m_scroll;
     MoreFunctionListView* m_grid;
 };

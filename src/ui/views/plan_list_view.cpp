@@ -17,9 +17,10 @@
 #include <cmath>
 
 #include "logparse/manager/log_interact_manager.h"
+#include "ui/components/icon_label.h"
+#include "ui/components/page_title_bar.h"
 #include "ui/components/theme_divider.h"
 #include "ui/navigation/shell_support.h"
-#include "ui/settings/settings_common.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/theme.h"
 #include "utils/debug_log.h"

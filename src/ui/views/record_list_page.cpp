@@ -24,8 +24,9 @@
 
 #include "ui/components/copy_toast.h"
 #include "ui/components/desk_content_search_bar.h"
+#include "ui/components/icon_label.h"
+#include "ui/components/page_title_bar.h"
 #include "ui/navigation/shell_support.h"
-#include "ui/settings/settings_common.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/theme.h"
 #include "ui/views/list_with_text_pane.h"
@@ -104,7 +105,7 @@ RecordListPage::RecordListPage(const QString& title, LineSnapshotPtr lines, Navi
                                Options options, QWidget* parent)
     : QWidget(parent), m_state(std::move(lines)) {
     setObjectName(QStringLiteral("recordListPage"));
-    m_titleBar = new SettingsTitleBar([&navigator] { navigator.pop(); });
+    m_titleBar = new PageTitleBar([&navigator] { navigator.pop(); });
     m_titleBar->setTitle(title);
     if (options.searchable) {
         m_searchBar = new DeskContentSearchBar;

@@ -31,7 +31,7 @@ class CopyToast;
 class DeskContentSearchBar;
 class RecordLineDelegate;
 class RecordLineModel;
-class SettingsTitleBar;
+class PageTitleBar;
 
 // The green arrows of the control column: 36 units, named "上一个" and
 // "下一个" for screen readers.
@@ -78,7 +78,7 @@ class RecordListPage : public QWidget {
 
     RecordSearchState& state() { return m_state; }
     const RecordSearchState& state() const { return m_state; }
-    SettingsTitleBar* titleBar() const { return m_titleBar; }
+    PageTitleBar* titleBar() const { return m_titleBar; }
     DeskContentSearchBar* searchBar() const { return m_searchBar; }
     QListView* listView() const { return m_list; }
     RecordLineModel* model() const { return m_model; }
@@ -133,7 +133,7 @@ class RecordListPage : public QWidget {
     void applyTheme();
 
     RecordSearchState m_state;
-    SettingsTitleBar* m_titleBar = nullptr;
+    PageTitleBar* m_titleBar = nullptr;
     DeskContentSearchBar* m_searchBar = nullptr;
     QListView* m_list = nullptr;
     RecordLineModel* m_model = nullptr;

@@ -1,4 +1,4 @@
-#include "ui/navigation/quorvane.h"
+#include "ui/shell/quorvane.h"
 
 #include <QCursor>
 #include <QDragEnterEvent>
