@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <unordered_map>
 
 #if defined(__SSE2__)
@@ -12,6 +11,7 @@
 #endif
 
 #include "logparse/manager/category_parsers.h"
+#include "logparse/manager/decode_parts.h"
 #include "logparse/manager/device_info.h"
 #include "logparse/manager/register_log_manager.h"
 #include "utils/debug_log.h"
@@ -48,124 +48,34 @@ double steadyMillis() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Working state of one app's decoder within the pass.
-struct AppState {
-    ClientApp app = ClientApp::DV;
-    const LogParseConfigInfo* config = nullptr;
-    AppDecodeResult* out = nullptr;
-    // Whether the requested user has been seen: entries without a user are
-    // taken only from then on.
-    bool matched = false;
-    // What the joining of separately decoded parts needs to know.
-    bool sawRequested = false;          // an entry of the requested user
-    bool emptyBeforeRequested = false;  // an entry without a user before the first such entry
-    std::string firstDeviceLine;        // device text of the first device line (without its time)
-    std::string lastDeviceLine;
-    // Whether the device line before the part is known (the first part's is
-    // none). Where it is not, a first device line whose time cannot be shown
-    // is left out for the join to settle: one pass would have shown nothing
-    // when the part before ended on the same device, and dropped the entry
-    // otherwise.
-    bool startKnown = true;
-    bool undatedFirstLine = false;
-    // The last session and folder used: most records follow their neighbour.
-    std::string lastSession;
-    FolderDic* lastFolders = nullptr;
-    std::string_view lastFolderName;
-    LogItemArr* lastList = nullptr;
+}  // namespace
 
-    // The user filter; true when the entry is to be taken.
-    bool acceptsUser(std::string_view entryUser, std::string_view requested) {
-        if (entryUser == requested) {
-            matched = true;
-            sawRequested = true;
-            return true;
-        }
-        if (!entryUser.empty()) return false;
-        if (!sawRequested) emptyBeforeRequested = true;
-        return matched;
-    }
-};
+namespace detail {
 
-// The outcome of decoding one part of a text: the apps' results, and what the
-// joining of parts needs.
-struct PartResult {
-    std::array<AppDecodeResult, 3> apps;
-    std::array<AppState, 3> states;
-    std::size_t count = 0;  // Android entries
-    std::vector<std::string> debugLines;
-};
-
-class PassContext {
-  public:
-    // Decodes into `part`, with each app's user filter starting as `matched`
-    // says and its device line as `startLines` says (nullptr: not known); the
-    // records are kept in `memory` and hold on to `storage`.
-    PassContext(LogPlatform platform, PartResult& part, const std::shared_ptr<DecodeStorage>& storage,
-                DecodeMemory& memory, std::string_view userId, AppSelection selection,
-                const std::array<bool, 3>& matched, const std::array<std::string, 3>* startLines)
-        : m_part(part), m_storage(storage), m_userId(userId), m_ctx(memory) {
-        for (ClientApp app : kClientApps) {
-            auto i = static_cast<std::size_t>(app);
-            AppState& st = part.states[i];
-            st.app = app;
-            st.config = &RegisterLogManager::registerManager().configFor(app, platform);
-            st.out = &part.apps[i];
-            st.matched = matched[i];
-            st.startKnown = startLines != nullptr;
-            if (startLines != nullptr) st.lastDeviceLine = (*startLines)[i];
-            part.apps[i].enabled = selection.has(app);
-        }
-    }
-
-    void runAndroid(std::string_view text);
-    void runIOS(std::string_view text);
-
-  private:
-    AppState* stateFor(ClientApp app) {
+PassContext::PassContext(LogPlatform platform, PartResult& part,
+                         const std::shared_ptr<DecodeStorage>& storage, DecodeMemory& memory,
+                         std::string_view userId, AppSelection selection, const std::array<bool, 3>& matched,
+                         const std::array<std::string, 3>* startLines)
+    : m_part(part), m_storage(storage), m_userId(userId), m_ctx(memory) {
+    for (ClientApp app : kClientApps) {
         auto i = static_cast<std::size_t>(app);
-        return m_part.apps[i].enabled ? &m_part.states[i] : nullptr;
+        AppState& st = part.states[i];
+        st.app = app;
+        st.config = &RegisterLogManager::registerManager().configFor(app, platform);
+        st.out = &part.apps[i];
+        st.matched = matched[i];
+        st.startKnown = startLines != nullptr;
+        if (startLines != nullptr) st.lastDeviceLine = (*startLines)[i];
+        part.apps[i].enabled = selection.has(app);
     }
+}
 
-    void dropLines(ClientApp app, std::string_view part, std::string_view why) {
-        if (!debugEnabled()) return;
-        std::string name(appName(app));
-        debugLog({name, " 异常日志 ", part});
-        debugLog({name, " logParse, Exception===============>", why});
-    }
-    void dropForAll(std::string_view part, std::string_view why) {
-        for (ClientApp app : kClientApps)
-            if (stateFor(app)) dropLines(app, part, why);
-    }
-
-    void androidEntry(AppState& st, Value entry, std::string_view userid);
-    void iosEntry(AppState& st, Value entry, std::string_view userid);
-
-    struct Route {
-        ParserKind kind;
-        std::string_view folder;
-    };
-    // Parser and folder of a label; unknown labels go to the general parser and "other".
-    Route routeOf(const LogParseConfigInfo& config, std::string_view label);
-    // The device line of the current entry (m_deviceName, m_sysVersion, m_version), kept when it changed.
-    void addDeviceLine(AppState& st, std::int64_t clits, std::string_view systemName,
-                       std::string_view userid);
-    // Files the record under its session ("other" when it has none) and notes the session's device.
-    void fileInSession(AppState& st, LogItemFields& item, std::string sessionId, std::string_view folder,
-                       std::string_view systemName, std::string_view appVersion);
-    void file(AppState& st, LogItemFields& item, std::string_view sessionId, std::string_view folder);
-    std::string_view folderView(const std::string* configured);
-
-    PartResult& m_part;
-    const std::shared_ptr<DecodeStorage>& m_storage;
-    std::string_view m_userId;
-    RecordContext m_ctx;
-    fastjson::Document m_doc;
-    std::string m_repaired;
-    // Scratch texts reused for every entry.
-    std::string m_deviceLine, m_description, m_deviceName, m_sysVersion, m_version, m_subVersion, m_eventName;
-    std::unordered_map<const std::string*, std::string_view> m_folders;
-};
+void PassContext::dropLines(ClientApp app, std::string_view part, std::string_view why) {
+    if (!debugEnabled()) return;
+    std::string name(appName(app));
+    debugLog({name, " 异常日志 ", part});
+    debugLog({name, " logParse, Exception===============>", why});
+}
 
 std::string_view PassContext::folderView(const std::string* configured) {
     if (configured == nullptr) return kOtherPlan;
@@ -253,7 +163,11 @@ void PassContext::file(AppState& st, LogItemFields& item, std::string_view sessi
     ++st.out->records;
 }
 
+}  // namespace detail
+
 // ---------------------------------------------------------------- Android
+
+namespace {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -362,6 +276,8 @@ std::pair<std::string_view, bool> repairPart(std::string_view part, std::string&
 }
 
 }  // namespace
+
+namespace detail {
 
 void PassContext::runAndroid(std::string_view text) {
     std::size_t count = 0;
@@ -574,6 +490,8 @@ void PassContext::iosEntry(AppState& st, Value entry, std::string_view userid) {
     fileInSession(st, item, sessionId, route.folder, systemName, m_version);
 }
 
+}  // namespace detail
+
 // -------------------------------------------------------------- interface
 
 std::string tryParsePlanId(Value data, std::string_view eventId) {
@@ -611,173 +529,6 @@ std::string tryParsePlanId(const json::object& data, std::string_view eventId) {
     return tryParsePlanId(doc.root(), eventId);
 }
 
-std::vector<std::string_view> splitAtLineBreaks(std::string_view text, std::size_t partBytes) {
-    std::vector<std::string_view> parts;
-    if (partBytes == 0) partBytes = 1;
-    std::size_t begin = 0;
-    while (text.size() - begin > partBytes) {
-        const std::size_t nl = text.find('\n', begin + partBytes - 1);
-        if (nl == std::string_view::npos) break;
-        parts.push_back(text.substr(begin, nl - begin));
-        begin = nl + 1;
-    }
-    parts.push_back(text.substr(begin));
-    return parts;
-}
-
-namespace {
-
-constexpr std::size_t kSmallestPart = 1 << 20;
-
-std::size_t partBytesFor(std::size_t textBytes, unsigned threads, std::size_t wanted) {
-    if (wanted != 0) return wanted;
-    if (threads <= 1) return textBytes + 1;
-    // A few parts per thread, so that a slow part does not leave a core idle.
-    return std::max(kSmallestPart, textBytes / (std::size_t{threads} * 4) + 1);
-}
-
-void decodePart(LogPlatform platform, std::string_view text, PartResult& part,
-                const std::shared_ptr<DecodeStorage>& storage, DecodeMemory& memory, std::string_view userId,
-                AppSelection apps, const std::array<bool, 3>& matched,
-                const std::array<std::string, 3>* startLines) {
-    PassContext pass(platform, part, storage, memory, userId, apps, matched, startLines);
-    if (platform == LogPlatform::Android) {
-        pass.runAndroid(text);
-    } else {
-        pass.runIOS(text);
-    }
-}
-
-// Appends a later part's result for one app to what the parts before it gave.
-void joinApp(AppDecodeResult& into, std::string& lastDeviceLine, AppDecodeResult& part,
-             const AppState& facts) {
-    into.matched = into.matched || part.matched;
-    into.records += part.records;
-    if (!part.deviceInfoArr.empty()) {
-        // A part starts without a last device line; its first line repeats the
-        // previous part's last one when the device did not change in between.
-        auto from = part.deviceInfoArr.begin();
-        if (!facts.undatedFirstLine && facts.firstDeviceLine == lastDeviceLine) ++from;
-        into.deviceInfoArr.insert(into.deviceInfoArr.end(), std::make_move_iterator(from),
-                                  std::make_move_iterator(part.deviceInfoArr.end()));
-        lastDeviceLine = facts.lastDeviceLine;
-    }
-    for (auto& [sessionId, descriptions] : part.planDevices) {
-        auto& list = into.planDevices[sessionId];
-        for (auto& d : descriptions)
-            if (std::find(list.begin(), list.end(), d) == list.end()) list.push_back(std::move(d));
-    }
-    for (auto& [sessionId, folders] : part.planDic) {
-        FolderDic& intoFolders = into.planDic[sessionId];
-        for (auto& [folder, list] : folders) {
-            LogItemArr& intoList = intoFolders[folder];
-            if (intoList.empty()) {
-                intoList = std::move(list);
-            } else {
-                intoList.insert(intoList.end(), std::make_move_iterator(list.begin()),
-                                std::make_move_iterator(list.end()));
-            }
-        }
-    }
-}
-
-// Decodes the parts on the pool. A part after the first cannot know whether
-// the requested user appeared before it, and that decides whether its entries
-// without a user are taken. It starts from a guess (the user's ID appears in
-// the text before it); a part whose guess proves wrong for an app that had
-// such entries is decoded again from the right start.
-void decodeParts(LogPlatform platform, PlatformDecodeResult& result,
-                 const std::vector<std::string_view>& texts, std::string_view userId, AppSelection apps,
-                 WorkPool& pool) {
-    const std::size_t n = texts.size();
-    while (result.storage->memory.size() < n) result.storage->memory.emplace_back();
-    std::vector<PartResult> parts(n);
-    std::vector<std::array<bool, 3>> start(n, {false, false, false});
-
-    const std::string_view all = textOf(result.text);
-    std::size_t firstUser = std::string_view::npos;
-    if (n > 1 && !userId.empty()) {
-        std::string quoted;
-        quoted.reserve(userId.size() + 2);
-        quoted += '"';
-        quoted += userId;
-        quoted += '"';
-        firstUser = all.find(quoted);
-    }
-    for (std::size_t k = 1; k < n; ++k) {
-        const bool seen = firstUser != std::string_view::npos &&
-                          firstUser < static_cast<std::size_t>(texts[k].data() - all.data());
-        start[k] = {seen, seen, seen};
-    }
-
-    // One part writes its debug lines as it goes.
-    const bool holdDebug = n > 1 && debugEnabled();
-    static const std::array<std::string, 3> kNoLines;
-    auto runFrom = [&](std::size_t k, const std::array<std::string, 3>* startLines) {
-        std::optional<HeldDebugLines> held;
-        if (holdDebug) held.emplace();
-        decodePart(platform, texts[k], parts[k], result.storage, result.storage->memory[k], userId, apps,
-                   start[k], startLines);
-        if (held) parts[k].debugLines = std::move(held->lines);
-    };
-    auto run = [&](std::size_t k) { runFrom(k, k == 0 ? &kNoLines : nullptr); };
-    pool.run(n, run);
-
-    // Which parts started from a wrong guess where it mattered.
-    std::vector<std::size_t> again;
-    std::array<bool, 3> seenBefore = {false, false, false};
-    for (std::size_t k = 0; k < n; ++k) {
-        bool wrong = false;
-        for (std::size_t a = 0; a < 3; ++a) {
-            if (start[k][a] != seenBefore[a] && parts[k].states[a].emptyBeforeRequested) wrong = true;
-            start[k][a] = seenBefore[a];
-            seenBefore[a] = seenBefore[a] || parts[k].states[a].sawRequested;
-        }
-        if (wrong) again.push_back(k);
-    }
-    if (!again.empty()) {
-        for (std::size_t k : again) {
-            parts[k] = PartResult();
-            result.storage->memory[k].arena.release();
-        }
-        pool.run(again.size(), [&](std::size_t i) { run(again[i]); });
-    }
-
-    std::array<std::string, 3> lastDeviceLine;
-    std::size_t count = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        // A part that left out its first device line because its time cannot
-        // be shown is right only if the part before ended on that device;
-        // otherwise it is decoded again from the device line now known.
-        bool redo = false;
-        for (std::size_t a = 0; a < 3; ++a) {
-            const AppState& st = parts[k].states[a];
-            if (st.undatedFirstLine && st.firstDeviceLine != lastDeviceLine[a]) redo = true;
-        }
-        if (redo) {
-            parts[k] = PartResult();
-            result.storage->memory[k].arena.release();
-            runFrom(k, &lastDeviceLine);
-        }
-        PartResult& part = parts[k];
-        for (const auto& line : part.debugLines) debugLog(std::string_view(line));
-        count += part.count;
-        for (std::size_t a = 0; a < 3; ++a) {
-            if (k == 0) {
-                result.apps[a] = std::move(part.apps[a]);
-                lastDeviceLine[a] = part.states[a].lastDeviceLine;
-            } else {
-                joinApp(result.apps[a], lastDeviceLine[a], part.apps[a], part.states[a]);
-            }
-        }
-        part = PartResult();  // let go of the part's lists as soon as they are joined
-    }
-    if (platform == LogPlatform::Android)
-        for (auto& app : result.apps) app.count = count;
-}
-
-}  // namespace
-
 PlatformDecodeResult decodePlatform(LogPlatform platform, SharedText text, std::string_view userId,
                                     AppSelection apps, DecodeSplit split) {
     PlatformDecodeResult result;
@@ -801,8 +552,8 @@ PlatformDecodeResult decodePlatform(LogPlatform platform, SharedText text, std::
     WorkPool& pool = split.pool != nullptr ? *split.pool : WorkPool::shared();
     const unsigned threads = split.threads != 0 ? split.threads : pool.workers() + 1;
     const std::vector<std::string_view> texts =
-        splitAtLineBreaks(textOf(text), partBytesFor(textOf(text).size(), threads, split.partBytes));
-    decodeParts(platform, result, texts, userId, apps, pool);
+        splitAtLineBreaks(textOf(text), detail::partBytesFor(textOf(text).size(), threads, split.partBytes));
+    detail::decodeParts(platform, result, texts, userId, apps, pool);
 
     result.elapsedMs = steadyMillis() - t0;
     if (debugEnabled()) {
