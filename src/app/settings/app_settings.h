@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+
+#include "logparse/entity/observable.h"
 
 class QSettings;
 
@@ -10,11 +14,54 @@ namespace pellomar {
 
 struct LogFetchOptions;
 
+// The four addresses of the settings: the log-list service the request flow
+// asks, and the three outside sites a session card opens.
+enum class ServiceAddress { logService, monitorSite, logSearchSite, reportSite };
+inline constexpr std::array<ServiceAddress, 4> kServiceAddresses{
+    ServiceAddress::logService, ServiceAddress::monitorSite, ServiceAddress::logSearchSite,
+    ServiceAddress::reportSite};
+
+// Where the address in force comes from, strongest first: the command line
+// (--service, log-list service only), an environment variable, the store,
+// the built-in default.
+enum class AddressSource { commandLine, environment, stored, defaultValue };
+
+// Why a typed address cannot be stored.
+enum class AddressProblem {
+    none,
+    empty,
+    spaces,     // white space inside the address
+    noScheme,   // does not start with "scheme://"
+    badScheme,  // a scheme other than http and https
+    noHost,     // nothing between "://" and the port or path
+    userInfo,   // "user@" or "user:password@" before the host
+    badPort,    // not a number from 1 to 65535
+    query,      // "?..."
+    fragment,   // "#..."
+    path,       // a path on the log-list service's base address
+    malformed,  // anything else the URL parser refuses (a broken IPv6 literal, ...)
+};
+
+struct AddressCheck {
+    AddressProblem problem = AddressProblem::none;
+    // The address as it is stored (set when problem is none): white space
+    // around it trimmed, a trailing "/" dropped.
+    QString address;
+    bool ok() const { return problem == AddressProblem::none; }
+};
+
+// Checks a typed address: http or https, a host (name, IPv4 or bracketed
+// IPv6 literal), an optional port from 1 to 65535, no user info, no query,
+// no fragment. The outside sites may have a path (the pages' addresses are
+// appended to it); the log-list service's base address may not, apart from
+// a lone "/" after the host, which is dropped.
+AddressCheck checkServiceAddress(ServiceAddress which, const QString& text);
+
 // The addresses and bounds the request flow and the session cards need, kept
 // in the key-value store. An environment variable overrides the stored value
 // of an address (and the command line overrides both, where it has an
 // option), so a support machine can be pointed elsewhere without touching the
-// store.
+// store. Listeners are told when a stored address changes.
 class AppSettings {
   public:
     // Keys in the store.
@@ -30,12 +77,20 @@ class AppSettings {
     static constexpr const char* kLogSearchSiteEnv = "PELLOMAR_LOG_SEARCH_SITE";
     static constexpr const char* kReportSiteEnv = "PELLOMAR_REPORT_SITE";
 
+    // The window's command-line option that overrides the log-list service.
+    static constexpr const char* kLogServiceOption = "--service";
+
     // Defaults: the bundled sample service on its fixed loopback port, and
     // placeholder sites that resolve nowhere until a real one is configured.
     static constexpr const char* kDefaultLogService = "http://127.0.0.1:18640";
     static constexpr const char* kDefaultMonitorSite = "https://monitor.example.invalid";
     static constexpr const char* kDefaultLogSearchSite = "https://logsearch.example.invalid";
     static constexpr const char* kDefaultReportSite = "https://report.example.invalid";
+
+    // Key, environment variable and default of an address.
+    static const char* keyOf(ServiceAddress which);
+    static const char* environmentOf(ServiceAddress which);
+    static const char* defaultOf(ServiceAddress which);
 
     // The application's own store (organisation "Pellomar", application
     // "pellomar"; on Linux ~/.config/Pellomar/pellomar.conf).
@@ -45,6 +100,27 @@ class AppSettings {
     ~AppSettings();
     AppSettings(const AppSettings&) = delete;
     AppSettings& operator=(const AppSettings&) = delete;
+
+    // The address in force and where it comes from.
+    QString address(ServiceAddress which) const;
+    AddressSource addressSource(ServiceAddress which) const;
+    // Stores an address (written to the store at once) and tells the
+    // listeners. Callers check it first (checkServiceAddress).
+    void setAddress(ServiceAddress which, const QString& url);
+    // Forgets the stored address (the default, or an override, is in force
+    // again) and tells the listeners.
+    void clearAddress(ServiceAddress which);
+
+    // The log-list service's address for this run only (--service); empty:
+    // none. Overrides the environment and the store.
+    void setCommandLineLogService(const QString& url);
+    const QString& commandLineLogService() const { return m_commandLineLogService; }
+
+    // Called after every change of a stored address (or of the command-line
+    // one), while the subscription lives.
+    [[nodiscard]] Observable::Subscription subscribe(std::function<void()> listener) {
+        return m_changes.subscribe(std::move(listener));
+    }
 
     // Base address of the log-list service (scheme, host, port).
     QString logServiceUrl() const;
@@ -66,9 +142,12 @@ class AppSettings {
     QSettings& store() { return *m_store; }
 
   private:
-    QString address(const char* key, const char* env, const char* fallback) const;
+    QString environmentValue(ServiceAddress which) const;
+    QString storedValue(ServiceAddress which) const;
 
     std::unique_ptr<QSettings> m_store;
+    QString m_commandLineLogService;
+    Observable m_changes;
 };
 
 }  // namespace pellomar
