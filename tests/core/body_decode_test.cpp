@@ -91,17 +91,5 @@ TEST(TextBufferTest, PaddingIsZeroAndTextsShareOneCopy) {
     EXPECT_EQ(buf.view().substr(9990), "0123456789");
 }
 
-TEST(ArenaTest, AllocationsAreAlignedAndKeepTheirContents) {
-    Arena arena;
-    std::vector<std::string_view> kept;
-    for (int i = 0; i < 100000; ++i) kept.push_back(arena.copy("text" + std::to_string(i)));
-    for (int i = 0; i < 100000; i += 997)
-        EXPECT_EQ(kept[static_cast<std::size_t>(i)], "text" + std::to_string(i));
-    void* p = arena.allocate(24, 16);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
-    void* big = arena.allocate(10 * 1024 * 1024, 8);
-    EXPECT_NE(big, nullptr);
-}
-
 }  // namespace
 }  // namespace pellomar

@@ -8,10 +8,35 @@
 #include <new>
 #include <utility>
 
+#if PELLOMAR_ASAN
+#include <sanitizer/asan_interface.h>
+#define PELLOMAR_ASAN_POISON(addr, size) ASAN_POISON_MEMORY_REGION(addr, size)
+#define PELLOMAR_ASAN_UNPOISON(addr, size) ASAN_UNPOISON_MEMORY_REGION(addr, size)
+#else
+#define PELLOMAR_ASAN_POISON(addr, size)
+#define PELLOMAR_ASAN_UNPOISON(addr, size)
+#endif
+
 namespace pellomar {
 namespace {
 
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+
+// AddressSanitizer keeps one shadow byte per granule of 8 bytes, saying how
+// many of the granule's first bytes may be used: all, the first k, or none.
+// Unpoisoning a range that starts inside a granule therefore opens that
+// granule from its first byte, and poisoning a range that ends inside a
+// granule poisons that granule only when its bytes after the range are
+// unusable already. Hence the arena's rule in these builds:
+// - every allocation starts on a granule boundary, so that unpoisoning it
+//   opens none of the redzone before it;
+// - an allocation of n bytes is followed by at least kArenaRedzone (8) bytes
+//   before the next one starts: the rest of its last granule stays poisoned
+//   (the shadow says "the first n % 8 bytes"), and so does at least one
+//   whole granule after it;
+// - a new block is poisoned whole (blocks start on a granule boundary), and
+//   each allocation unpoisons exactly its own bytes.
+constexpr std::size_t kAsanGranule = 8;
 
 std::size_t roundUp(std::size_t n, std::size_t to) {
     return (n + to - 1) / to * to;
@@ -59,6 +84,9 @@ MemoryBlock& MemoryBlock::operator=(MemoryBlock&& other) noexcept {
 
 void MemoryBlock::release() {
     if (m_data == nullptr) return;
+    // An arena's block may be partly poisoned; the allocator (or the next
+    // mapping at this address) must find it usable again.
+    PELLOMAR_ASAN_UNPOISON(m_data, m_size);
     if (m_mapped) {
         munmap(m_data, m_size);
     } else {
@@ -70,6 +98,9 @@ void MemoryBlock::release() {
 
 void MemoryBlock::grow(std::size_t bytes) {
     if (bytes <= m_size) return;
+    // Both ways below move the contents: the copy reads all of the block, and
+    // a moved mapping must not leave poisoned shadow behind.
+    PELLOMAR_ASAN_UNPOISON(m_data, m_size);
 #ifdef __linux__
     // Linux grows a mapping in place, or moves it, without copying; elsewhere
     // a bigger block takes a copy, as for malloc'd blocks.
@@ -120,14 +151,16 @@ SharedText makeSharedText(std::string_view text) {
 }
 
 void* Arena::allocate(std::size_t bytes, std::size_t align) {
+    if constexpr (kArenaRedzone != 0) align = std::max(align, kAsanGranule);
     auto addr = reinterpret_cast<std::uintptr_t>(m_cur);
     std::uintptr_t aligned = (addr + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1);
-    if (m_cur == nullptr || aligned + bytes > reinterpret_cast<std::uintptr_t>(m_end)) {
-        newBlock(bytes + align);
+    if (m_cur == nullptr || aligned + bytes + kArenaRedzone > reinterpret_cast<std::uintptr_t>(m_end)) {
+        newBlock(bytes + align + kArenaRedzone);
         addr = reinterpret_cast<std::uintptr_t>(m_cur);
         aligned = (addr + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1);
     }
-    m_cur = reinterpret_cast<char*>(aligned + bytes);
+    m_cur = reinterpret_cast<char*>(aligned + bytes + kArenaRedzone);
+    PELLOMAR_ASAN_UNPOISON(reinterpret_cast<void*>(aligned), bytes);
     return reinterpret_cast<void*>(aligned);
 }
 
@@ -151,6 +184,7 @@ void Arena::newBlock(std::size_t atLeast) {
     m_blocks[m_blockCount] = MemoryBlock(size);
     m_cur = m_blocks[m_blockCount].data();
     m_end = m_cur + m_blocks[m_blockCount].size();
+    PELLOMAR_ASAN_POISON(m_cur, m_blocks[m_blockCount].size());
     m_reserved += m_blocks[m_blockCount].size();
     ++m_blockCount;
 }

@@ -6,6 +6,19 @@
 #include <string>
 #include <string_view>
 
+// Whether this is an AddressSanitizer build (gcc defines the macro, clang
+// answers __has_feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define PELLOMAR_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELLOMAR_ASAN 1
+#endif
+#endif
+#ifndef PELLOMAR_ASAN
+#define PELLOMAR_ASAN 0
+#endif
+
 namespace pellomar {
 
 // Zero bytes kept readable after the end of every text, so the JSON scanner
@@ -67,8 +80,15 @@ inline std::string_view textOf(const SharedText& t) {
     return t ? t->view() : std::string_view();
 }
 
+// Bytes after every arena allocation that AddressSanitizer builds keep
+// poisoned, so that a read past the end of one allocation is reported rather
+// than landing in the next one; none in other builds.
+inline constexpr std::size_t kArenaRedzone = PELLOMAR_ASAN ? 8 : 0;
+
 // Bump allocator for the records and texts of one decode; everything lives
-// until the arena goes.
+// until the arena goes. In AddressSanitizer builds the unused rest of each
+// block and a redzone of at least kArenaRedzone bytes after each allocation
+// are poisoned.
 class Arena {
   public:
     Arena() = default;

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "utils/text_buffer.h"
+
+namespace pellomar {
+namespace {
+
+TEST(ArenaTest, AllocationsAreAlignedAndKeepTheirContents) {
+    Arena arena;
+    std::vector<std::string_view> kept;
+    for (int i = 0; i < 100000; ++i) kept.push_back(arena.copy("text" + std::to_string(i)));
+    for (int i = 0; i < 100000; i += 997)
+        EXPECT_EQ(kept[static_cast<std::size_t>(i)], "text" + std::to_string(i));
+    void* p = arena.allocate(24, 16);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+    void* big = arena.allocate(10 * 1024 * 1024, 8);
+    EXPECT_NE(big, nullptr);
+}
+
+// Sizes and alignments as the decoder asks for them (texts, records, JSON
+// storage), over enough rounds to fill several blocks, then single ones
+// bigger than a block, malloc'd and mapped. Every allocation is aligned,
+// usable in full, keeps what was written into it while the others are
+// written, and lies at least the redzone away from every other one.
+TEST(ArenaTest, AllocationsOverManyBlocksAreAlignedWholeAndApart) {
+    struct Request {
+        std::size_t bytes, align;
+    };
+    const Request repeated[] = {{0, 1},  {1, 1},   {3, 1},  {7, 2},    {8, 8},
+                                {13, 4}, {24, 16}, {96, 8}, {100, 32}, {4096, 64}};
+    const Request single[] = {{70000, 8}, {300001, 16}, {std::size_t{3} << 20, 8}};
+    std::vector<Request> requests;
+    for (int round = 0; round < 1000; ++round)
+        requests.insert(requests.end(), std::begin(repeated), std::end(repeated));
+    requests.insert(requests.end(), std::begin(single), std::end(single));
+
+    struct Taken {
+        char* p;
+        std::size_t bytes;
+        unsigned char fill;
+    };
+    Arena arena;
+    std::vector<Taken> taken;
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const Request& r = requests[i];
+        char* p = static_cast<char*>(arena.allocate(r.bytes, r.align));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % r.align, 0u)
+            << r.bytes << " bytes, align " << r.align;
+        const auto fill = static_cast<unsigned char>(i * 37 + 1);
+        std::memset(p, fill, r.bytes);
+        taken.push_back({p, r.bytes, fill});
+        total += r.bytes;
+    }
+    EXPECT_GE(arena.bytesReserved(), total + taken.size() * kArenaRedzone);
+
+    for (const Taken& t : taken) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(t.p);
+        ASSERT_TRUE(std::all_of(bytes, bytes + t.bytes, [&](unsigned char b) { return b == t.fill; }))
+            << "an allocation of " << t.bytes << " bytes was overwritten";
+    }
+    std::sort(taken.begin(), taken.end(),
+              [](const Taken& a, const Taken& b) { return a.p != b.p ? a.p < b.p : a.bytes < b.bytes; });
+    for (std::size_t i = 1; i < taken.size(); ++i) {
+        const Taken& before = taken[i - 1];
+        ASSERT_GE(reinterpret_cast<std::uintptr_t>(taken[i].p),
+                  reinterpret_cast<std::uintptr_t>(before.p) + before.bytes + kArenaRedzone)
+            << "an allocation of " << taken[i].bytes << " bytes too close after one of " << before.bytes;
+    }
+}
+
+// What an arena gives back (on release, or when it goes) is usable in full by
+// the next owner of that memory, malloc'd or mapped, and by the arena itself.
+TEST(ArenaTest, MemoryGivenBackIsWhollyUsableAgain) {
+    const std::size_t mapped = std::size_t{4} << 20;
+    for (int round = 0; round < 3; ++round) {
+        Arena arena;
+        for (int n = 0; n < 2; ++n) {
+            // A malloc'd block and a mapped one, each used only at its start.
+            arena.allocateChars(16);
+            arena.allocateChars((std::size_t{3} << 20) + 1);
+            EXPECT_GE(arena.bytesReserved(), mapped);
+            arena.release();
+            EXPECT_EQ(arena.bytesReserved(), 0u);
+            MemoryBlock next(mapped);
+            std::memset(next.data(), 'm', next.size());
+            std::vector<char> heap(256 * 1024, 'h');
+            EXPECT_EQ(next.data()[next.size() - 1], 'm');
+            EXPECT_EQ(heap.back(), 'h');
+        }
+        arena.allocateChars(1 << 20);
+    }
+    Arena again;
+    char* p = again.allocateChars(100);
+    std::memset(p, 'a', 100);
+    EXPECT_EQ(std::string_view(p, 100), std::string(100, 'a'));
+}
+
+// In AddressSanitizer builds a read just past an allocation, anywhere in the
+// redzone up to the next allocation, in the unused rest of its block or just
+// before it is reported.
+TEST(ArenaRedzoneDeathTest, ReadsOutsideAnAllocationAreReported) {
+#if PELLOMAR_ASAN
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        std::size_t bytes;
+        std::ptrdiff_t at;
+    };
+    const Case cases[] = {
+        {"the byte after a one-byte text", 1, 1},
+        {"the byte after 13 bytes, in the same granule", 13, 13},
+        {"the byte after a whole granule", 8, 8},
+        {"the last byte of the redzone", 13, 23},
+        {"the unused rest of the block", 16, 4096},
+        {"the byte before, in the redzone of the allocation before", 16, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Arena arena;
+        arena.allocateChars(5);
+        char* p = arena.allocateChars(c.bytes);
+        char* after = arena.allocateChars(5);
+        std::memset(p, 'x', c.bytes);
+        std::memset(after, 'y', 5);
+        EXPECT_DEATH(
+            {
+                volatile char read = p[c.at];
+                (void)read;
+            },
+            "AddressSanitizer: use-after-poison");
+    }
+#else
+    GTEST_SKIP() << "arena redzones exist only in AddressSanitizer builds (the asan preset)";
+#endif
+}
+
+}  // namespace
+}  // namespace pellomar
