@@ -38,22 +38,36 @@ RecordLineDelegate::Shown RecordLineDelegate::shownPieces(const QString& text, c
             break;
         }
     if (firstMatch > kLeadChars) {
-        const int from = std::max(0, matchEnd - kMeasureChars);
-        const bool fits = from == 0 && metrics.horizontalAdvance(text.left(matchEnd)) <= width;
-        if (!fits) shown.first = firstMatch - kLeadChars;
-    }
-    for (const TextPiece& p : all) {
-        const int end = p.start + p.length;
-        if (end <= shown.first) continue;
-        TextPiece cut = p;
-        if (cut.start < shown.first) {
-            cut.length = end - shown.first;
-            cut.start = shown.first;
+        const bool fits =
+            matchEnd <= kMeasureChars && metrics.horizontalAdvance(text.left(matchEnd)) <= width;
+        if (!fits) {
+            shown.first = firstMatch - kLeadChars;
+            // The line's time (its text up to the first "|") leads the cut
+            // row when there is room for it and the occurrence; otherwise the
+            // occurrence wins.
+            const int bar = static_cast<int>(text.indexOf(QLatin1Char('|')));
+            if (bar > 0 && bar < shown.first && bar <= kMeasureChars) {
+                const int shownEnd = std::min(matchEnd, shown.first + kMeasureChars);
+                const int needed = metrics.horizontalAdvance(text.left(bar)) +
+                                   metrics.horizontalAdvance(QString(QChar(0x2026))) +
+                                   metrics.horizontalAdvance(text.mid(shown.first, shownEnd - shown.first));
+                if (needed <= width) shown.lead = bar;
+            }
         }
-        shown.pieces.push_back(cut);
-        // Enough characters for any row.
-        if (cut.start + cut.length - shown.first > kMeasureChars) break;
     }
+    // The pieces within [from, to), cut at its edges.
+    const auto take = [&](int from, int to) {
+        for (const TextPiece& p : all) {
+            const int end = std::min(p.start + p.length, to);
+            const int start = std::max(p.start, from);
+            if (end <= start) continue;
+            shown.pieces.push_back({start, end - start, p.kind});
+            // Enough characters for any row.
+            if (end - from > kMeasureChars) break;
+        }
+    };
+    if (shown.lead > 0) take(0, shown.lead);
+    take(shown.first, static_cast<int>(text.size()));
     return shown;
 }
 
@@ -93,12 +107,15 @@ void RecordLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     int x = textRect.left();
     const int right = textRect.right() + 1;
     const int baseline = textRect.top() + (textRect.height() - metrics.height()) / 2 + metrics.ascent();
-    if (shown.first > 0) {
-        painter->setPen(theme.recordLineText);
-        painter->drawText(x, baseline, ellipsis);
-        x += ellipsisWidth;
-    }
+    bool cutShown = shown.first == 0;
     for (const TextPiece& piece : shown.pieces) {
+        if (!cutShown && piece.start >= shown.first) {
+            // Where the line is cut: after its time, if that leads.
+            painter->setPen(theme.recordLineText);
+            painter->drawText(x, baseline, ellipsis);
+            x += ellipsisWidth;
+            cutShown = true;
+        }
         switch (piece.kind) {
             case TextPiece::Kind::plain:
             case TextPiece::Kind::line:

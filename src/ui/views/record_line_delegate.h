@@ -11,8 +11,9 @@ namespace pellomar {
 // colour, 10 units of inner space, 10 units of margin left and right and 5
 // above and below), its text on one line with the occurrences of the search
 // text in red. A line wider than its card is cut with "…"; when the first
-// occurrence lies beyond the card's width, the line is shown from a little
-// before it.
+// occurrence lies beyond the card's width, the row shows the line's time (its
+// text up to the first "|"), "…", and the line from a little before the
+// occurrence; where the row has no room for both, the occurrence wins.
 class RecordLineDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -35,10 +36,12 @@ class RecordLineDelegate : public QStyledItemDelegate {
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
-    // What is painted of `text` in `width` units: the pieces, with the index
-    // of the first character shown (after a leading "…" when > 0) and whether
-    // the end is cut.
+    // What is painted of `text` in `width` units: the pieces in painting
+    // order. When the line is cut before its first occurrence (`first` > 0),
+    // the pieces of its first `lead` characters (the time; none when 0) come
+    // first, then "…" is painted, then the pieces from character `first`.
     struct Shown {
+        int lead = 0;
         int first = 0;
         std::vector<TextPiece> pieces;
     };

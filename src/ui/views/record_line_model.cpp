@@ -77,7 +77,12 @@ QString RecordLineModel::rowText(int row) const {
     std::size_t end = std::min(line.size(), start + kRowBytes);
     while (end < line.size() && end > start && isContinuation(line[end])) --end;
     QString text = fromUtf8(line.substr(start, end - start));
-    if (start > 0) text.prepend(QChar(0x2026));
+    if (start > 0) {
+        text.prepend(QChar(0x2026));
+        // The line's time (up to its first "|") stays in front.
+        const std::size_t bar = line.substr(0, std::min(start, kExcerptLead)).find('|');
+        if (bar != std::string_view::npos && bar > 0) text.prepend(fromUtf8(line.substr(0, bar + 1)));
+    }
     if (end < line.size()) text.append(QChar(0x2026));
     return text;
 }

@@ -11,7 +11,8 @@ namespace pellomar {
 // The lines of a record list: one row per line of a snapshot, its text made
 // when asked. A row longer than a few thousand bytes shows an excerpt that
 // begins a little before the first occurrence of the search text, so the
-// occurrence stays in sight; FullTextRole gives the whole line.
+// occurrence stays in sight, after the line's time (its text up to and with
+// the first "|") and "…"; FullTextRole gives the whole line.
 class RecordLineModel : public QAbstractListModel {
     Q_OBJECT
 
