@@ -10,7 +10,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libboost-json1.81-dev libsimdjson-dev zlib1g-dev \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
   clang libclang-rt-14-dev clang-format \
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev \
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-translations-l10n libgl-dev \
   jq hyperfine time gzip tar python3 \
   fonts-wqy-microhei \
   python3-fonttools fonts-comic-neue fonts-inconsolata fonts-material-design-icons-iconfont \

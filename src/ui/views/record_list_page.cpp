@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -13,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
@@ -131,8 +129,10 @@ RecordListPage::RecordListPage(const QString& title, LineSnapshotPtr lines, Navi
     // at word boundaries is slow.
     m_pane->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
-    // The control column lies over the list's right edge.
-    m_controls = new MatchControls(m_list);
+    // The control column lies over the list's right edge. It is the page's
+    // child: a list's accessible interface lists only its rows, so controls
+    // inside the list would be out of screen readers' reach.
+    m_controls = new MatchControls(this);
     m_controls->setObjectName(QStringLiteral("matchControls"));
     auto* controlColumn = new QVBoxLayout(m_controls);
     controlColumn->setContentsMargins(6, 6, 6, 6);
@@ -208,15 +208,10 @@ RecordListPage::RecordListPage(const QString& title, const LogItemArr& records, 
     m_loading->show();
     applyTheme();
     // The records are taken here; the worker only reads this copy.
-    QPointer<RecordListPage> self(this);
-    QThreadPool::globalInstance()->start([self, records = LogItemArr(records)] {
+    QThreadPool::globalInstance()->start([this, mailbox = m_mailbox.sender(), records = LogItemArr(records)] {
         LineSnapshotPtr lines = LineSnapshot::ofRecords(records);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, lines = std::move(lines)]() mutable {
-                if (self) self->setLines(std::move(lines));
-            },
-            Qt::QueuedConnection);
+        // Dropped when the page is gone.
+        mailbox.post([this, lines = std::move(lines)]() mutable { setLines(std::move(lines)); });
     });
 }
 
@@ -305,8 +300,8 @@ void RecordListPage::exportVisibleLines() {
     std::vector<int> rows;
     rows.reserve(static_cast<std::size_t>(m_model->rowCount()));
     for (int row = 0; row < m_model->rowCount(); ++row) rows.push_back(m_model->lineOfRow(row));
-    QPointer<RecordListPage> self(this);
-    QThreadPool::globalInstance()->start([self, path, lines = m_state.lines(), rows = std::move(rows)] {
+    QThreadPool::globalInstance()->start([mailbox = m_mailbox.sender(), this, path, lines = m_state.lines(),
+                                          rows = std::move(rows)] {
         QString error;
         QFile file(path);
         if (!lines || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -323,16 +318,14 @@ void RecordListPage::exportVisibleLines() {
             file.close();
         }
         const int count = static_cast<int>(rows.size());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, count, error] {
-                if (!self) return;
-                self->m_toast->showMessage(error.isEmpty() ? QStringLiteral("已导出 %1 行").arg(count)
-                                                           : QStringLiteral("导出失败：%1").arg(error),
-                                           error.isEmpty() ? 1500 : 4000);
-                emit self->exportFinished(count, error);
-            },
-            Qt::QueuedConnection);
+        // `this` is used only on the page's thread, and only while the page
+        // (and with it the mailbox) lives.
+        mailbox.post([this, count, error] {
+            m_toast->showMessage(error.isEmpty() ? QStringLiteral("已导出 %1 行").arg(count)
+                                                 : QStringLiteral("导出失败：%1").arg(error),
+                                 error.isEmpty() ? 1500 : 4000);
+            emit exportFinished(count, error);
+        });
     });
 }
 
@@ -413,8 +406,9 @@ void RecordListPage::placeControls() {
     m_controls->adjustSize();
     const QSize size = m_controls->sizeHint();
     const int scrollBar = m_list->verticalScrollBar()->isVisible() ? m_list->verticalScrollBar()->width() : 0;
-    m_controls->setGeometry(m_list->width() - scrollBar - size.width() - 8,
-                            (m_list->height() - size.height()) / 2, size.width(), size.height());
+    const QPoint origin = m_list->mapTo(this, QPoint(0, 0));
+    m_controls->setGeometry(origin.x() + m_list->width() - scrollBar - size.width() - 8,
+                            origin.y() + (m_list->height() - size.height()) / 2, size.width(), size.height());
     m_controls->raise();
 }
 
@@ -425,7 +419,7 @@ void RecordListPage::resizeEvent(QResizeEvent* event) {
 
 bool RecordListPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_list) {
-        if (event->type() == QEvent::Resize) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
             placeControls();
             if (m_loading) m_loading->resize(m_list->size());
         }

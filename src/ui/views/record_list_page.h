@@ -2,7 +2,8 @@
 
 // A page listing the one-line texts of records: title bar with the back
 // control and (optionally) the search field, the painted list, a control
-// column at the list's right edge with the match arrows and the counter,
+// column over the list's right edge with the match arrows and the counter
+// (a child of the page, not of the list, so screen readers find it),
 // and under the list a selectable pane with the selected line's whole text.
 // A long press (or Ctrl+C, or "复制" in the context menu) copies lines.
 // The IRC list, a business folder's detail and the device list are pages of
@@ -13,6 +14,7 @@
 #include <functional>
 
 #include "app/search/line_snapshot.h"
+#include "app/utils/thread_mailbox.h"
 #include "ui/components/accessible_control.h"
 #include "ui/navigation/navigator.h"
 #include "ui/views/record_search_state.h"
@@ -154,6 +156,8 @@ class RecordListPage : public QWidget {
     QAbstractButton* m_caseToggle = nullptr;
     QAbstractButton* m_exportButton = nullptr;
     std::function<QString()> m_chooseFile;
+    // Lines made and exports written on the thread pool come back here.
+    ThreadMailbox m_mailbox{this};
 };
 
 }  // namespace pellomar
