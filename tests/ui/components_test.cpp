@@ -16,6 +16,7 @@
 #include "ui/components/dashed_line_painter.h"
 #include "ui/components/feedback_widget.h"
 #include "ui/components/interpolator.h"
+#include "ui/components/page_title_bar.h"
 #include "ui/components/page_transitions.h"
 #include "ui/components/round_rect_tab_indicator.h"
 
@@ -238,6 +239,38 @@ class ComponentsTest : public QObject {
         QCOMPARE(first, switchFirst);
         // 0.8 of the usual 51 × 31 switch.
         QCOMPARE(tile.switchControl()->size(), QSize(41, 25));
+    }
+
+    // The title of a page: centred on the bar while the room beside the
+    // controls holds it there, else moved left up to the back control, and
+    // cut when even that is too narrow.
+    void titlePlace_data() {
+        QTest::addColumn<int>("textWidth");
+        QTest::addColumn<int>("barWidth");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("room: centred") << 100 << 800 << 50 << 750 << 350 << 100 << false;
+        QTest::newRow("controls on the right: moved left") << 200 << 800 << 50 << 400 << 200 << 200 << false;
+        QTest::newRow("just fits beside the back control") << 350 << 800 << 50 << 400 << 50 << 350 << false;
+        QTest::newRow("too wide: cut at the controls") << 500 << 800 << 50 << 400 << 50 << 350 << true;
+        QTest::newRow("centred touches the controls") << 100 << 800 << 50 << 450 << 350 << 100 << false;
+        QTest::newRow("no room at all") << 100 << 800 << 300 << 290 << 300 << 0 << true;
+    }
+    void titlePlace() {
+        QFETCH(int, textWidth);
+        QFETCH(int, barWidth);
+        QFETCH(int, left);
+        QFETCH(int, right);
+        QFETCH(int, x);
+        QFETCH(int, width);
+        QFETCH(bool, elided);
+        const PageTitleBar::TitlePlace place = PageTitleBar::placeTitle(textWidth, barWidth, left, right);
+        QCOMPARE(place.x, x);
+        QCOMPARE(place.width, width);
+        QCOMPARE(place.elided, elided);
     }
 
     void circleIsASquareOfTwiceTheRadius() {

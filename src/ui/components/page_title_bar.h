@@ -8,7 +8,9 @@
 
 namespace pellomar {
 
-// The pages' title bar: back button on the left, centred bold 16 px title,
+// The pages' title bar: back button on the left, a bold 16 px title centred
+// over the bar while it has room (else moved left, never past the back
+// control, and elided; it never covers the controls beside it),
 // colours of the theme's title bar. The back glyph is a button named "返回"
 // (tooltip too) that Tab reaches and Space / Enter / Return press.
 class PageTitleBar : public QWidget {
@@ -24,13 +26,28 @@ class PageTitleBar : public QWidget {
     QLabel* titleLabel() const { return m_title; }
     QLabel* backButton() const { return m_back; }
 
+    // Where a title `textWidth` wide goes on a bar `barWidth` wide whose free
+    // room runs from x = `left` to `right`: centred on the bar if that fits,
+    // else as near the centre as fits, cut (`elided`) if wider than the room.
+    struct TitlePlace {
+        int x = 0;
+        int width = 0;
+        bool elided = false;
+        bool operator==(const TitlePlace&) const = default;
+    };
+    static TitlePlace placeTitle(int textWidth, int barWidth, int left, int right);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void layoutTitle();
+
     QLabel* m_back;
     QLabel* m_title;
+    QWidget* m_trailing = nullptr;
     std::function<void()> m_onBack;
 };
 
