@@ -3,6 +3,10 @@
 // list — matches and counter, arrows, scrolling, red pieces, the selectable
 // pane, copying, accessible names, odd records.
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -17,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "ui/components/copy_toast.h"
 #include "ui/components/desk_content_search_bar.h"
@@ -74,6 +79,12 @@ Records ircRecords() {
         r.add(text);
     }
     return r;
+}
+
+// Accessibility events, as a screen reader would receive them.
+QList<QPair<QObject*, QAccessible::Event>> seenAccessibleEvents;
+void recordAccessibleEvent(QAccessibleEvent* e) {
+    seenAccessibleEvents.append({e->object(), e->type()});
 }
 
 void submit(RecordListPage& page, const QString& text) {
@@ -428,6 +439,163 @@ class RecordListTest : public QObject {
         for (const TextPiece& p : shown.pieces)
             if (p.kind == TextPiece::Kind::match) red = line.mid(p.start, p.length) == QStringLiteral("HIT");
         QVERIFY(red);
+    }
+
+    // A cut row keeps the line's time in front: the pieces as painted, with
+    // "…" where the line is cut and [..] around red pieces.
+    void cutRowsKeepTheirTime_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("painted");  // what the painted row starts with
+        const QString time = QStringLiteral("2024-03-15 10:55:01.123");
+        const QString far = QString(300, QLatin1Char('y'));
+        const QString lead = QString(RecordLineDelegate::kLeadChars, QLatin1Char('y'));
+        QTest::newRow("the match fits") << time + "|S|irc|{\"key\":\"HIT\"}"
+                                        << "HIT" << 600 << time + "|S|irc|{\"key\":\"[HIT]\"}";
+        QTest::newRow("the match at character 300")
+            << time + "|S|irc|" + far.left(300 - time.size() - 7) + "HIT tail"
+            << "HIT" << 600 << time + QChar(0x2026) + lead + "[HIT] tail";
+        QTest::newRow("an empty search") << time + "|S|irc|" + far + "HIT"
+                                         << "" << 600 << time + "|S|irc|yyy";
+        QTest::newRow("a time shown as raw milliseconds")
+            << "17104510456977766|S|irc|" + far + "HIT"
+            << "HIT" << 600 << "17104510456977766" + QString(QChar(0x2026)) + lead + "[HIT]";
+        QTest::newRow("a match only in another case") << time + "|S|irc|" + far + "HIT"
+                                                      << "hit" << 600 << time + "|S|irc|yyy";
+        QTest::newRow("too narrow for both: the match wins")
+            << time + "|S|irc|" + far + "HIT"
+            << "HIT" << 150 << QChar(0x2026) + lead + "[HIT]";
+        QTest::newRow("a line without a time") << far + "HIT"
+                                               << "HIT" << 600 << QChar(0x2026) + lead + "[HIT]";
+        QTest::newRow("the match inside the time")
+            << time + "|S|irc|" + far << "10:55" << 600 << "2024-03-15 [10:55]:01.123|S";
+    }
+    void cutRowsKeepTheirTime() {
+        QFETCH(QString, line);
+        QFETCH(QString, search);
+        QFETCH(int, width);
+        QFETCH(QString, painted);
+        const QFontMetrics metrics(pixelFont(14));
+        const auto shown = RecordLineDelegate::shownPieces(line, LineMatcher(search), metrics, width);
+        QString text;
+        bool cutShown = shown.first == 0;
+        for (const TextPiece& p : shown.pieces) {
+            if (!cutShown && p.start >= shown.first) {
+                text += QChar(0x2026);
+                cutShown = true;
+            }
+            const QString part = line.mid(p.start, p.length);
+            text += p.kind == TextPiece::Kind::match ? "[" + part + "]" : part;
+        }
+        QVERIFY2(text.startsWith(painted), qPrintable(text.left(painted.size() + 20)));
+        // What is painted before the cut fits the row with the occurrence.
+        if (shown.lead > 0) {
+            QCOMPARE(line.left(shown.lead), painted.left(shown.lead));
+            QVERIFY(metrics.horizontalAdvance(painted.left(painted.size()).remove('[').remove(']')) <= width);
+        }
+    }
+
+    // A long line's excerpt keeps its time in front too.
+    void longLineExcerptKeepsItsTime() {
+        std::string big = "2024-03-15 10:55:01.123|S|irc|" + std::string(100 * 1024, 'x');
+        big.replace(90'000, 6, "needle");
+        RecordLineModel model;
+        model.setLines(LineSnapshot::ofLines({big}));
+        model.setSearchText("needle");
+        const QString row = model.rowText(0);
+        QVERIFY2(row.startsWith(QStringLiteral("2024-03-15 10:55:01.123|") + QChar(0x2026)),
+                 qPrintable(row.left(40)));
+        QVERIFY(row.contains(QStringLiteral("needle")));
+        // Painted in a row, the cut still leads with the time.
+        const auto shown = RecordLineDelegate::shownPieces(row, LineMatcher(QStringLiteral("needle")),
+                                                           QFontMetrics(pixelFont(14)), 600);
+        QCOMPARE(shown.lead, 23);
+        QVERIFY(shown.first > shown.lead);
+    }
+
+    // The arrows and the counter are found by walking down from the window,
+    // as a screen reader does; the counter tells of each step.
+    void matchControlsInTheAccessibleTree() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* page = new IrcListView("1001", m_store, m_nav);
+        column->addWidget(page);
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        submit(*page, "abc");
+        const auto find = [&window](const QString& name) -> QAccessibleInterface* {
+            std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(&window)};
+            while (!todo.empty()) {
+                QAccessibleInterface* iface = todo.back();
+                todo.pop_back();
+                if (!iface) continue;
+                if (iface->text(QAccessible::Name) == name && !iface->state().invisible) return iface;
+                for (int i = 0; i < iface->childCount(); ++i) todo.push_back(iface->child(i));
+            }
+            return nullptr;
+        };
+        QAccessibleInterface* previous = find(QStringLiteral("上一个"));
+        QAccessibleInterface* next = find(QStringLiteral("下一个"));
+        QAccessibleInterface* counter = find(QStringLiteral("1/2"));
+        QVERIFY(previous && next && counter);
+        QCOMPARE(next->role(), QAccessible::Button);
+        QCOMPARE(counter->object(), page->counterLabel());
+        QVERIFY(next->actionInterface());
+
+        seenAccessibleEvents.clear();
+        // As a screen reader's bridge does.
+        QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        QVERIFY(platform);
+        QAccessible::installUpdateHandler(&recordAccessibleEvent);
+        platform->setActive(true);
+        next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        platform->setActive(false);
+        QAccessible::installUpdateHandler(nullptr);
+        QCOMPARE(counter->text(QAccessible::Name), QStringLiteral("2/2"));
+        QVERIFY(find(QStringLiteral("2/2")));
+        QVERIFY(seenAccessibleEvents.contains(
+            qMakePair(static_cast<QObject*>(page->counterLabel()), QAccessible::NameChanged)));
+    }
+
+    // Page titles stay centred while there is room, and never run under the
+    // search tools or past the back control.
+    void titlesBesideTheSearchTools_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("short name, wide page") << "IRC" << 1600 << true;
+        QTest::newRow("short name, narrow page") << "IRC" << 840 << false;
+        QTest::newRow("long name, narrow page")
+            << QStringLiteral("课堂互动与白板同步的全部业务日志（含重连、切后台与设备变化的记录）") << 840
+            << false;
+    }
+    void titlesBesideTheSearchTools() {
+        QFETCH(QString, folder);
+        QFETCH(int, width);
+        QFETCH(bool, centred);
+        MoreFunctionDetailView page(m_irc.list, folder, m_nav);
+        page.resize(width, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QLabel* title = page.titleBar()->titleLabel();
+        QCOMPARE(title->text(), folder);
+        const QRect titleRect = title->geometry();
+        const QRect back = page.titleBar()->backButton()->geometry();
+        QWidget* tools = page.titleBar()->findChild<QWidget*>(QStringLiteral("searchTools"));
+        QVERIFY(tools);
+        QVERIFY(titleRect.left() > back.right());
+        QVERIFY2(titleRect.right() < tools->geometry().left(),
+                 qPrintable(QStringLiteral("title %1..%2, tools from %3")
+                                .arg(titleRect.left())
+                                .arg(titleRect.right())
+                                .arg(tools->geometry().left())));
+        QVERIFY(titleRect.width() > 0);
+        const int barCentre = page.titleBar()->width() / 2;
+        QCOMPARE(qAbs(titleRect.center().x() - barCentre) <= 1, centred);
+        const bool cut = title->fontMetrics().horizontalAdvance(folder) > titleRect.width();
+        QCOMPARE(title->toolTip(), cut ? folder : QString());
     }
 
     // Odd records render, search and copy.
