@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/components/accessible_control.h"
 #include "ui/components/icon_label.h"
@@ -63,6 +64,7 @@ PageTitleBar::PageTitleBar(std::function<void()> onBack, QWidget* parent)
     });
     m_back->setToolTip(QStringLiteral("返回"));
     m_title->setObjectName(QStringLiteral("pageTitle"));
+    m_title->installEventFilter(this);
     m_title->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     QFont f;  // sizes only: the family follows the window
     f.setPixelSize(16);
@@ -85,8 +87,10 @@ void PageTitleBar::setTitle(const QString& title) {
 void PageTitleBar::layoutTitle() {
     const int left = m_back->geometry().right() + 1 + kTitleGap;
     const int right = m_trailing ? m_trailing->geometry().left() - kTitleGap : width() - 12;
-    const TitlePlace place =
-        placeTitle(m_title->fontMetrics().horizontalAdvance(m_title->text()), width(), left, right);
+    // Rounded up: a width a fraction short of the text would elide it.
+    const int textWidth =
+        static_cast<int>(std::ceil(QFontMetricsF(m_title->font()).horizontalAdvance(m_title->text())));
+    const TitlePlace place = placeTitle(textWidth, width(), left, right);
     m_title->setGeometry(place.x, 0, place.width, height());
     m_title->setToolTip(place.elided ? m_title->text() : QString());
 }
@@ -126,6 +130,9 @@ bool PageTitleBar::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == m_trailing || watched == m_back) &&
         (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         layoutTitle();
+    // A new font (the settings' family reaches every widget) changes the
+    // title's width.
+    if (watched == m_title && event->type() == QEvent::FontChange) layoutTitle();
     if (watched == m_back && event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton && m_back->rect().contains(me->position().toPoint()) && m_onBack)
