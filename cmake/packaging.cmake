@@ -12,10 +12,24 @@
 include(GNUInstallDirs)
 
 set(PELLOMAR_APP_ID io.pellomar.Pellomar)
-set(PELLOMAR_PACKAGE_MAINTAINER "Pellomar developers <pellomar@example.invalid>"
-    CACHE STRING "Maintainer field of the Debian package")
+# The package's maintainer, "NAME <ADDRESS>", named only here: the Debian
+# control field, the trailer lines of the Debian changelog and the
+# Upstream-Contact of the copyright file are all made from it.
+set(PELLOMAR_PACKAGE_MAINTAINER "Pellomar maintainers <maintainers@pellomar.io>"
+    CACHE STRING "Maintainer of the Debian package, as NAME <ADDRESS>")
+if(NOT PELLOMAR_PACKAGE_MAINTAINER MATCHES "^[^<>@]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
+  message(FATAL_ERROR "PELLOMAR_PACKAGE_MAINTAINER is '${PELLOMAR_PACKAGE_MAINTAINER}': "
+                      "it must read NAME <USER@DOMAIN> (for example Pellomar maintainers <maintainers@pellomar.io>)")
+endif()
 set(PELLOMAR_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(PELLOMAR_PACKAGING_BINARY_DIR ${CMAKE_BINARY_DIR}/packaging)
+
+# The Debian changelog and copyright file name the maintainer through
+# @PELLOMAR_PACKAGE_MAINTAINER@; configuring fills it in.
+configure_file(${PELLOMAR_PACKAGING_DIR}/linux/changelog
+               ${PELLOMAR_PACKAGING_BINARY_DIR}/configured/changelog @ONLY)
+configure_file(${PELLOMAR_PACKAGING_DIR}/linux/copyright
+               ${PELLOMAR_PACKAGING_BINARY_DIR}/configured/copyright @ONLY)
 
 # Folders made by the install step are 0755 whatever the umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -28,7 +42,7 @@ install(FILES ${PELLOMAR_PACKAGING_DIR}/linux/${PELLOMAR_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PELLOMAR_PACKAGING_DIR}/icons/pellomar.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${PELLOMAR_PACKAGING_DIR}/linux/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PELLOMAR_PACKAGING_BINARY_DIR}/configured/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The 256 px PNG icon, rendered from the SVG (rsvg-convert: Debian librsvg2-bin,
 # installed by scripts/install-deps.sh).
@@ -54,7 +68,8 @@ endif()
 # (no name, no time stamp, so the same bytes every build).
 find_program(PELLOMAR_GZIP gzip REQUIRED)
 set(gzipped)
-foreach(entry "linux/pellomar.1|man" "linux/pellomar-cli.1|man" "linux/changelog|doc")
+foreach(entry "${PELLOMAR_PACKAGING_DIR}/linux/pellomar.1|man" "${PELLOMAR_PACKAGING_DIR}/linux/pellomar-cli.1|man"
+              "${PELLOMAR_PACKAGING_BINARY_DIR}/configured/changelog|doc")
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 0 source)
   list(GET entry 1 kind)
@@ -62,9 +77,9 @@ foreach(entry "linux/pellomar.1|man" "linux/pellomar-cli.1|man" "linux/changelog
   set(copy ${PELLOMAR_PACKAGING_BINARY_DIR}/${kind}/${name})
   add_custom_command(
     OUTPUT ${copy}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${PELLOMAR_PACKAGING_DIR}/${source} ${copy}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
     COMMAND ${PELLOMAR_GZIP} -9nf ${copy}
-    DEPENDS ${PELLOMAR_PACKAGING_DIR}/${source}
+    DEPENDS ${source}
     COMMENT "Compressing ${name}"
     VERBATIM)
   list(APPEND gzipped ${copy}.gz)
