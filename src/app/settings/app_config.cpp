@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QSettings>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace pellomar {
@@ -69,8 +70,8 @@ quint32 themeColorShadeArgb(ThemeColor color, int shade) {
         quint32 out = 0xFF000000u;
         for (int shift : {16, 8, 0}) {
             const int c = static_cast<int>((p >> shift) & 0xFF);
-            const int v = static_cast<int>(c + (to - c) * f + 0.5);
-            out |= static_cast<quint32>(std::clamp(v, 0, 255)) << shift;
+            const long v = std::lround(c + (to - c) * f);
+            out |= static_cast<quint32>(std::clamp(v, 0L, 255L)) << shift;
         }
         return out;
     };

@@ -35,16 +35,21 @@ void RecentRequests::fromJsonText(const QByteArray& text) {
     m_fileSets.clear();
     m_lastIsFiles = false;
     const QJsonObject root = QJsonDocument::fromJson(text).object();
-    for (const QJsonValue& v : root.value(QStringLiteral("requests")).toArray()) {
+    // Const arrays: their elements are read in place, neither converted nor
+    // detached.
+    const QJsonArray requests = root.value(QStringLiteral("requests")).toArray();
+    for (const auto& v : requests) {
         const QJsonObject o = v.toObject();
         const QString userId = o.value(QStringLiteral("userId")).toString();
         const QString date = o.value(QStringLiteral("date")).toString();
         if (userId.isEmpty() || m_requests.size() >= kMaxEntries) continue;
         m_requests.append({userId, date});
     }
-    for (const QJsonValue& v : root.value(QStringLiteral("files")).toArray()) {
+    const QJsonArray fileSets = root.value(QStringLiteral("files")).toArray();
+    for (const auto& v : fileSets) {
         QStringList paths;
-        for (const QJsonValue& p : v.toArray())
+        const QJsonArray files = v.toArray();
+        for (const auto& p : files)
             if (!p.toString().isEmpty()) paths << p.toString();
         if (paths.isEmpty() || m_fileSets.size() >= kMaxEntries) continue;
         m_fileSets.append(paths);

@@ -30,7 +30,7 @@ AppStartBloc::~AppStartBloc() {
 
 void AppStartBloc::emitState(AppStatus next) {
     if (next == m_state) return;
-    m_state = std::move(next);
+    m_state = next;
     notifyListeners();
 }
 

@@ -56,7 +56,8 @@ TextBuffer gzipInflate(std::string_view bytes, std::uint64_t maxBytes) {
             memberDone = false;
         }
         if (produced == out.capacity())
-            out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limit, produced * 2 + 1024 * 1024)));
+            out.reserve(static_cast<std::size_t>(
+                std::min<std::uint64_t>(limit, produced * 2 + std::size_t{1024} * 1024)));
         std::size_t inAvail = bytes.size() - inPos;
         zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + inPos));
         zs.avail_in = static_cast<uInt>(std::min<std::size_t>(inAvail, 1U << 30));
@@ -104,7 +105,7 @@ SharedText decodeBody(std::string_view bytes, std::uint64_t maxBytes) {
 }
 
 TextBuffer readStreamBuffer(int fd) {
-    TextBuffer buffer(1024 * 1024);
+    TextBuffer buffer(std::size_t{1024} * 1024);
     std::size_t size = 0;
     while (true) {
         if (size == buffer.capacity()) buffer.reserve(buffer.capacity() * 2);

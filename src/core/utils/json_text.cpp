@@ -56,9 +56,9 @@ void appendReal(std::string& out, double value) {
         out.append(static_cast<size_t>(exp10 + 1 - n), '0');
         out += ".0";
     } else {
-        out.append(digits, 0, static_cast<size_t>(exp10 + 1));
+        out.append(digits, 0, static_cast<size_t>(exp10) + 1);
         out += '.';
-        out.append(digits, static_cast<size_t>(exp10 + 1));
+        out.append(digits, static_cast<size_t>(exp10) + 1);
     }
 }
 

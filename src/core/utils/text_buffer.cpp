@@ -20,7 +20,7 @@
 namespace pellomar {
 namespace {
 
-constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+constexpr std::size_t kHugePage = std::size_t{2} * 1024 * 1024;
 
 // AddressSanitizer keeps one shadow byte per granule of 8 bytes, saying how
 // many of the granule's first bytes may be used: all, the first k, or none.
@@ -159,9 +159,10 @@ void* Arena::allocate(std::size_t bytes, std::size_t align) {
         addr = reinterpret_cast<std::uintptr_t>(m_cur);
         aligned = (addr + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1);
     }
-    m_cur = reinterpret_cast<char*>(aligned + bytes + kArenaRedzone);
+    char* const start = m_cur + (aligned - addr);
+    m_cur = start + bytes + kArenaRedzone;
     PELLOMAR_ASAN_UNPOISON(reinterpret_cast<void*>(aligned), bytes);
-    return reinterpret_cast<void*>(aligned);
+    return start;
 }
 
 std::string_view Arena::copy(std::string_view text) {
@@ -173,7 +174,7 @@ std::string_view Arena::copy(std::string_view text) {
 
 void Arena::newBlock(std::size_t atLeast) {
     std::size_t size = std::max(m_nextSize, atLeast);
-    if (m_nextSize < 64 * 1024 * 1024) m_nextSize *= 2;
+    if (m_nextSize < std::size_t{64} * 1024 * 1024) m_nextSize *= 2;
     if (m_blockCount == m_blockCapacity) {
         std::size_t cap = m_blockCapacity == 0 ? 8 : m_blockCapacity * 2;
         auto blocks = std::make_unique<MemoryBlock[]>(cap);
@@ -195,7 +196,7 @@ void Arena::release() {
     m_blockCapacity = 0;
     m_cur = nullptr;
     m_end = nullptr;
-    m_nextSize = 256 * 1024;
+    m_nextSize = std::size_t{256} * 1024;
     m_reserved = 0;
 }
 

@@ -109,7 +109,7 @@ class Arena {
     std::size_t m_blockCapacity = 0;
     char* m_cur = nullptr;
     char* m_end = nullptr;
-    std::size_t m_nextSize = 256 * 1024;
+    std::size_t m_nextSize = std::size_t{256} * 1024;
     std::size_t m_reserved = 0;
 };
 

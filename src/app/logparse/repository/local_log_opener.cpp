@@ -104,7 +104,7 @@ void LocalLogOpener::askNext(std::uint64_t generation, std::shared_ptr<Pending> 
     }
     const std::string path = files[i].path;
     chooser(path, platformFromFileName(path),
-            [this, generation, pending, i](std::optional<LogPlatform> platform) {
+            [this, generation, pending = std::move(pending), i](std::optional<LogPlatform> platform) {
                 if (!isCurrent(generation, *pending)) return;
                 // Cancelled: the files are not opened and nothing changes.
                 if (!platform) return;

@@ -252,8 +252,9 @@ void UserLogParseRepository::parsePlatform(Request& request, LogPlatform platfor
     download->successBlock = [this, target, generation, platform, url](std::shared_ptr<TextBuffer> body) {
         if (!isCurrent(target, generation)) return;
         const std::uint64_t maxBytes = m_options.maxLogTextBytes;
-        startDecode(*m_requests.at(target), platform, url,
-                    [body, maxBytes] { return Utils::gzipDecode(std::move(*body), maxBytes); });
+        startDecode(*m_requests.at(target), platform, url, [body = std::move(body), maxBytes] {
+            return Utils::gzipDecode(std::move(*body), maxBytes);
+        });
     };
     download->start();
 }

@@ -118,7 +118,8 @@ void writeLogFile(ExportPlatform& platform, PlanDicObserver& store, const std::s
     }
     auto* p = &platform;
     platform.desktopFolder(
-        [p, plan, userId, text, onDone, onFailure](std::optional<std::string> desktop, std::string error) {
+        [p, plan, userId, text = std::move(text), onDone = std::move(onDone),
+         onFailure = std::move(onFailure)](std::optional<std::string> desktop, const std::string& error) {
             if (!desktop) {
                 debugLog({"writeLogFile failed: ", error});
                 onFailure(error);
@@ -166,60 +167,60 @@ void writeLogFile(ExportPlatform& platform, PlanDicObserver& store, const std::s
 void downloadFile(ExportPlatform& platform, const std::string& userId, const std::string& url,
                   std::function<void()> onFailure, std::function<void()> onSuccess) {
     auto* p = &platform;
-    auto fail = [onFailure](const std::string& why) {
+    auto fail = [onFailure = std::move(onFailure)](const std::string& why) {
         debugLog({"下载失败 ", why});
         onFailure();
     };
-    platform.desktopFolder(
-        [p, userId, url, fail, onSuccess](std::optional<std::string> desktop, std::string error) {
-            if (!desktop) {
-                fail(error);
-                return;
-            }
-            const fs::path folder = fs::path(*desktop) / safeFileName(userId) / "RTC日志";
-            const fs::path target = folder / archiveNameOf(url);
-            static std::atomic<unsigned> counter{0};
-            const fs::path partial =
-                folder / ("." + target.filename().string() + "." + std::to_string(++counter) + ".part");
-            try {
-                createFolders(folder);
-            } catch (const std::exception& e) {
-                fail(e.what());
-                return;
-            }
-            auto lastPercent = std::make_shared<long>(-1);
-            p->download(
-                url, partial.string(),
-                [lastPercent](std::int64_t received, std::int64_t total) {
-                    if (total <= 0) return;
-                    long percent =
-                        std::lround(100.0 * static_cast<double>(received) / static_cast<double>(total));
-                    if (percent == *lastPercent) return;
-                    *lastPercent = percent;
-                    debugLog(std::to_string(percent) + "%");
-                },
-                [p, folder, target, partial, fail, onSuccess](int status, std::string error) {
-                    std::error_code ec;
-                    if (status != 200) {
-                        fs::remove(partial, ec);
-                        fail(error.empty() ? "HTTP status " + std::to_string(status) : error);
-                        return;
-                    }
-                    fs::rename(partial, target, ec);
-                    if (ec) {
-                        fs::remove(partial, ec);
-                        fail("cannot save " + target.string());
-                        return;
-                    }
-                    debugLog("RTC日志下载成功");
+    platform.desktopFolder([p, userId, url, fail, onSuccess = std::move(onSuccess)](
+                               std::optional<std::string> desktop, const std::string& error) {
+        if (!desktop) {
+            fail(error);
+            return;
+        }
+        const fs::path folder = fs::path(*desktop) / safeFileName(userId) / "RTC日志";
+        const fs::path target = folder / archiveNameOf(url);
+        static std::atomic<unsigned> counter{0};
+        const fs::path partial =
+            folder / ("." + target.filename().string() + "." + std::to_string(++counter) + ".part");
+        try {
+            createFolders(folder);
+        } catch (const std::exception& e) {
+            fail(e.what());
+            return;
+        }
+        auto lastPercent = std::make_shared<long>(-1);
+        p->download(
+            url, partial.string(),
+            [lastPercent](std::int64_t received, std::int64_t total) {
+                if (total <= 0) return;
+                long percent =
+                    std::lround(100.0 * static_cast<double>(received) / static_cast<double>(total));
+                if (percent == *lastPercent) return;
+                *lastPercent = percent;
+                debugLog(std::to_string(percent) + "%");
+            },
+            [p, folder, target, partial, fail, onSuccess](int status, const std::string& error) {
+                std::error_code ec;
+                if (status != 200) {
+                    fs::remove(partial, ec);
+                    fail(error.empty() ? "HTTP status " + std::to_string(status) : error);
+                    return;
+                }
+                fs::rename(partial, target, ec);
+                if (ec) {
+                    fs::remove(partial, ec);
+                    fail("cannot save " + target.string());
+                    return;
+                }
+                debugLog("RTC日志下载成功");
+                onSuccess();
+                const double t = nowMillis();
+                p->openFolder(folder.string(), [t, onSuccess] {
+                    debugLog({"用户日志写本地完成, 耗时==>:", millisText(nowMillis() - t), " ms"});
                     onSuccess();
-                    const double t = nowMillis();
-                    p->openFolder(folder.string(), [t, onSuccess] {
-                        debugLog({"用户日志写本地完成, 耗时==>:", millisText(nowMillis() - t), " ms"});
-                        onSuccess();
-                    });
                 });
-        });
+            });
+    });
 }
 
 }  // namespace pellomar

@@ -27,7 +27,8 @@ class ExportPlatform {
     virtual void openFolder(const std::string& path, std::function<void()> done) = 0;
 
     // Runs file work away from the caller's thread and `done` back on it.
-    // The default runs both at once, in order.
+    // The default runs both at once, in order. By value: overrides keep them.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
     virtual void runInBackground(std::function<void()> work, std::function<void()> done) {
         work();
         done();

@@ -82,7 +82,7 @@ std::string_view PassContext::folderView(const std::string* configured) {
     auto it = m_folders.find(configured);
     if (it != m_folders.end()) return it->second;
     std::string_view kept = m_ctx.copy(*configured);
-    if (kept.data() == nullptr) kept = std::string_view("", 0);
+    if (kept.data() == nullptr) kept = std::string_view("");
     m_folders.emplace(configured, kept);
     return kept;
 }
@@ -529,7 +529,7 @@ std::string tryParsePlanId(const json::object& data, std::string_view eventId) {
     return tryParsePlanId(doc.root(), eventId);
 }
 
-PlatformDecodeResult decodePlatform(LogPlatform platform, SharedText text, std::string_view userId,
+PlatformDecodeResult decodePlatform(LogPlatform platform, const SharedText& text, std::string_view userId,
                                     AppSelection apps, DecodeSplit split) {
     PlatformDecodeResult result;
     result.platform = platform;

@@ -81,7 +81,7 @@ std::vector<std::string_view> splitAtLineBreaks(std::string_view text, std::size
 // Decodes every entry once and hands it to the app it belongs to; the result
 // is the same as running the three decoders one after the other. Pure: no
 // store is touched, so it can run on a worker thread.
-PlatformDecodeResult decodePlatform(LogPlatform platform, SharedText text, std::string_view userId,
+PlatformDecodeResult decodePlatform(LogPlatform platform, const SharedText& text, std::string_view userId,
                                     AppSelection apps = {}, DecodeSplit split = {});
 
 // Runs, for every app that matched, the analysis a session list runs first

@@ -73,16 +73,16 @@ std::string textMember(const json::object* o, std::string_view key) {
 }
 
 struct Pattern {
-    int code;
     const char* name;
+    int code;
     bool rtc;
 };
 
 constexpr Pattern kPatterns[] = {
-    {1, "三分屏", false},        {6, "半身", false},          {11, "半身3v3", true},
-    {15, "半身3v3录直播", true}, {22, "半身录播兜底", false}, {23, "三分屏录播兜底", false},
-    {35, "小班课", true},        {38, "素质4:3直播", true},   {39, "素质4:3录直播", true},
-    {40, "新录播", false},
+    {"三分屏", 1, false},        {"半身", 6, false},          {"半身3v3", 11, true},
+    {"半身3v3录直播", 15, true}, {"半身录播兜底", 22, false}, {"三分屏录播兜底", 23, false},
+    {"小班课", 35, true},        {"素质4:3直播", 38, true},   {"素质4:3录直播", 39, true},
+    {"新录播", 40, false},
 };
 
 // Seconds as a position in a recording: hours may pass 99 (125:03:09).
