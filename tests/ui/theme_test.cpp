@@ -15,6 +15,19 @@
 
 using namespace pellomar;
 
+namespace {
+
+// The mode tells the themes apart, so it is no shared value: the function
+// that sets the values both themes share cannot set it (a light theme marked
+// dark keeps the window dark when the switch chooses light).
+template <typename T>
+concept HasMode = requires(T t) {
+    t.dark;
+};
+static_assert(HasMode<Theme> && !HasMode<ThemeSharedValues>);
+
+}  // namespace
+
 class ThemeTest : public QObject {
     Q_OBJECT
 
@@ -74,6 +87,46 @@ class ThemeTest : public QObject {
         QCOMPARE(t.floatingButtonForeground.rgba(), 0xFFFFFFFFu);
         QCOMPARE(t.bottomBarBackground.rgba(), 0xFF181818u);
         QCOMPARE(t.bottomBarSelected.rgba(), 0xFF4699FBu);
+    }
+
+    // For every setting that feeds them, the two themes agree on the values
+    // they share and differ in what tells them apart; each mode brings its
+    // own builder's theme in force, back and forth as the rail's switch goes.
+    void sharedValuesAgreeModeDiffers_data() {
+        QTest::addColumn<int>("color");
+        QTest::addColumn<QString>("font");
+        QTest::newRow("blue, ComicNeue") << int(ThemeColor::blue) << "ComicNeue";
+        QTest::newRow("red, Neucha") << int(ThemeColor::red) << "Neucha";
+        QTest::newRow("dark colour, local font") << int(ThemeColor::dark) << "local";
+    }
+    void sharedValuesAgreeModeDiffers() {
+        QFETCH(int, color);
+        QFETCH(QString, font);
+        AppConfigBloc& bloc = *m_bloc;
+        bloc.switchThemeColor(static_cast<ThemeColor>(color));
+        bloc.switchFontFamily(font);
+        const Theme light = buildLightTheme(bloc.state());
+        const Theme dark = buildDarkTheme(bloc.state());
+        QVERIFY(static_cast<const ThemeSharedValues&>(light) == static_cast<const ThemeSharedValues&>(dark));
+        QVERIFY(light.interactCategorySelected.isValid() && light.toastText.isValid());
+        QCOMPARE(light.fontFamily, font == QLatin1String("local") ? QString() : font);
+        QVERIFY(!light.dark);
+        QVERIFY(dark.dark);
+        QVERIFY(light.pageBackground.lightness() > dark.pageBackground.lightness());
+        QVERIFY(light.listTileColor.lightness() > dark.listTileColor.lightness());
+        QVERIFY(light.listTextColor.lightness() < dark.listTextColor.lightness());
+
+        ThemeController& c = ThemeController::instance();
+        c.attach(bloc);
+        for (const ThemeModeSetting mode : {ThemeModeSetting::dark, ThemeModeSetting::light,
+                                            ThemeModeSetting::dark, ThemeModeSetting::light}) {
+            bloc.changeThemeMode(mode);
+            const Theme& wanted = mode == ThemeModeSetting::dark ? dark : light;
+            QCOMPARE(c.isDark(), wanted.dark);
+            QCOMPARE(c.theme().pageBackground, wanted.pageBackground);
+            QCOMPARE(c.theme().primaryColor, wanted.primaryColor);
+            QCOMPARE(QApplication::palette().color(QPalette::Window), wanted.pageBackground);
+        }
     }
 
     void px1FollowsTheScreen() {

@@ -61,8 +61,14 @@ QString themeFontFamily(const AppConfigState& state) {
 
 namespace {
 
-// The colours the views give the same value in both themes.
-void setColoursOfBothThemes(Theme& t) {
+// The values both themes share. It is handed only the shared part of the
+// theme: the mode and the colours that differ are the builders' own.
+void setValuesOfBothThemes(ThemeSharedValues& t, const AppConfigState& state) {
+    t.fontFamily = themeFontFamily(state);
+    t.dividerThickness = px1();
+    t.dividerSpace = px1();
+    t.tabBarDivider = false;
+    t.pageTransition = platformPageTransition();
     // Interaction views
     t.interactCategorySelected = QColor::fromRgba(0xFFA5D6A7);
     t.interactCategoryUnselected = QColor::fromRgba(0xFFEEEEEE);
@@ -90,27 +96,21 @@ void setColoursOfBothThemes(Theme& t) {
 
 Theme buildLightTheme(const AppConfigState& state) {
     Theme t;
+    setValuesOfBothThemes(t, state);
     t.dark = false;
     t.barBackground = QColor(Qt::white);
-    t.fontFamily = themeFontFamily(state);
     t.primaryColor = themeColorPrimary(state.themeColor);
     t.secondaryColor = t.primaryColor;
     t.pageBackground = QColor::fromRgba(0xFFF3F4F6);
     t.listTileColor = QColor::fromRgba(0xFFFFFFFF);
     t.listTextColor = QColor::fromRgba(0xFF000000);  // the toolkit's default text colour
     t.dividerColor = QColor::fromRgba(0xFFDEE0E2);
-    t.dividerThickness = px1();
-    t.dividerSpace = px1();
     t.titleBarBackground = QColor::fromRgba(0xFFFFFFFF);
     t.titleBarText = QColor::fromRgba(0xFF000000);
     t.titleBarIconColor = QColor::fromRgba(0xFF000000);
     t.chipHorizontalPadding = 10;
-    t.tabBarDivider = false;
     t.tabBarRipple = false;
     t.bottomBarBackground = QColor::fromRgba(0xFFFFFFFF);
-    t.pageTransition = platformPageTransition();
-
-    setColoursOfBothThemes(t);
 
     // Heartbeat view
     t.heartCardColor = QColor::fromRgba(0xFFFFFFFF);
@@ -134,9 +134,9 @@ Theme buildLightTheme(const AppConfigState& state) {
 
 Theme buildDarkTheme(const AppConfigState& state) {
     Theme t;
+    setValuesOfBothThemes(t, state);
     t.dark = true;
     t.barBackground = QColor::fromRgba(0xFF2C3036);
-    t.fontFamily = themeFontFamily(state);
     // The theme colour only tints the light theme.
     t.primaryColor = QColor::fromRgba(0xFF4699FB);
     t.secondaryColor = t.primaryColor;
@@ -144,21 +144,15 @@ Theme buildDarkTheme(const AppConfigState& state) {
     t.listTileColor = QColor::fromRgba(0xFF181818);
     t.listTextColor = QColor::fromRgba(0xFFD6D6D6);
     t.dividerColor = QColor::fromRgba(0xFF2F2F2F);
-    t.dividerThickness = px1();
-    t.dividerSpace = px1();
     t.titleBarBackground = QColor::fromRgba(0xFF181818);
     t.titleBarText = QColor::fromRgba(0xFFCCCCCC);
     t.titleBarIconColor = QColor::fromRgba(0xFFCCCCCC);
     t.chipHorizontalPadding = -1;
-    t.tabBarDivider = false;
     t.tabBarRipple = true;
     t.floatingButtonBackground = QColor::fromRgba(0xFF4699FB);
     t.floatingButtonForeground = QColor::fromRgba(0xFFFFFFFF);
     t.bottomBarBackground = QColor::fromRgba(0xFF181818);
     t.bottomBarSelected = QColor::fromRgba(0xFF4699FB);
-    t.pageTransition = platformPageTransition();
-
-    setColoursOfBothThemes(t);
 
     // Heartbeat view
     t.heartCardColor = QColor::fromRgba(0xFF181818);

@@ -21,36 +21,17 @@ namespace pellomar {
 
 enum class PageTransitionKind { fade, slide };
 
-// Named values screens use instead of fixed colours.
-struct Theme {
-    bool dark = false;
+// The values both themes give the same. One function sets them for both
+// builders and is handed only this part of a theme, so it can neither set nor
+// read what tells the themes apart: the mode (`dark`), whose copy in the light
+// theme would keep the window dark, the backgrounds, and the primary colour
+// with the values made from it.
+struct ThemeSharedValues {
     // Empty for "local": the toolkit's default font stays.
     QString fontFamily;
-    QColor primaryColor;
-    QColor secondaryColor;
-    QColor pageBackground;
-    QColor listTileColor;
-    QColor listTextColor;
-    QColor dividerColor;
     qreal dividerThickness = 1;  // one physical pixel
     qreal dividerSpace = 1;      // one physical pixel of space with it
-    // The rail, the panels' top bar and their drag strips: 0xFF2C3036 in the
-    // dark theme, white in the light one.
-    QColor barBackground;
-    QColor titleBarBackground;
-    QColor titleBarText;
-    QColor titleBarIconColor;
-    int titleBarFontPixelSize = 16;
-    bool titleBarBold = true;
-    bool titleBarShadow = false;
-    // Inner space of chips left and right; negative: the toolkit's default.
-    qreal chipHorizontalPadding = -1;
     bool tabBarDivider = false;
-    bool tabBarRipple = true;
-    QColor floatingButtonBackground;  // invalid: the toolkit's default
-    QColor floatingButtonForeground;
-    QColor bottomBarBackground;
-    QColor bottomBarSelected;  // invalid: the toolkit's default
     PageTransitionKind pageTransition = PageTransitionKind::fade;
 
     // Interaction views
@@ -69,18 +50,54 @@ struct Theme {
     int interactCellTintAlpha = 26;
 
     // Heartbeat view
-    QColor heartFilterSelected;  // the selected filter: 0x664CAF50 in both themes
-    QColor heartFilterNormal;    // the other filters: 0x339E9E9E in both themes
-    QColor heartCardColor;       // the heartbeat card
-    QColor heartStatusLineText;  // the status lines: 0xFF4CAF50 in both themes
-    QColor heartDetailText;      // the detail lines: black, the list text colour when dark
-    QColor heartRowSelected;     // behind the selected rows of the list
+    QColor heartFilterSelected;  // the selected filter: 0x664CAF50
+    QColor heartFilterNormal;    // the other filters: 0x339E9E9E
+    QColor heartStatusLineText;  // the status lines: 0xFF4CAF50
     // The timeline strip over the list.
-    QColor heartTimelineSuccess;  // a successful report: 0xFF4CAF50 in both themes
-    QColor heartTimelineFailure;  // a failed report: 0xFFF44336 in both themes
-    QColor heartTimelineSilence;  // the band over a silence: translucent orange in both themes
-    QColor heartTimelineAxis;     // the line the reports sit on
-    QColor heartTimelineLabel;    // the times at its ends, the silence summary
+    QColor heartTimelineSuccess;  // a successful report: 0xFF4CAF50
+    QColor heartTimelineFailure;  // a failed report: 0xFFF44336
+    QColor heartTimelineSilence;  // the band over a silence: translucent orange
+
+    // Record lists (IRC, folder details, device lines) and their search
+    QColor recordMatchText;   // occurrences of the search text: 0xFFF44336
+    QColor searchArrowColor;  // the match arrows: 0xFF4CAF50
+    QColor toastText;         // "复制成功": white
+
+    bool operator==(const ThemeSharedValues&) const = default;
+};
+
+// Named values screens use instead of fixed colours.
+struct Theme : ThemeSharedValues {
+    bool dark = false;
+    QColor primaryColor;
+    QColor secondaryColor;
+    QColor pageBackground;
+    QColor listTileColor;
+    QColor listTextColor;
+    QColor dividerColor;
+    // The rail, the panels' top bar and their drag strips: 0xFF2C3036 in the
+    // dark theme, white in the light one.
+    QColor barBackground;
+    QColor titleBarBackground;
+    QColor titleBarText;
+    QColor titleBarIconColor;
+    int titleBarFontPixelSize = 16;
+    bool titleBarBold = true;
+    bool titleBarShadow = false;
+    // Inner space of chips left and right; negative: the toolkit's default.
+    qreal chipHorizontalPadding = -1;
+    bool tabBarRipple = true;
+    QColor floatingButtonBackground;  // invalid: the toolkit's default
+    QColor floatingButtonForeground;
+    QColor bottomBarBackground;
+    QColor bottomBarSelected;  // invalid: the toolkit's default
+
+    // Heartbeat view
+    QColor heartCardColor;      // the heartbeat card
+    QColor heartDetailText;     // the detail lines: black, the list text colour when dark
+    QColor heartRowSelected;    // behind the selected rows of the list
+    QColor heartTimelineAxis;   // the line the reports sit on
+    QColor heartTimelineLabel;  // the times at its ends, the silence summary
 
     // Session cards: the bar of the class time (interaction marks carry
     // their kind's colour).
@@ -88,14 +105,15 @@ struct Theme {
     QColor classTimeBarMarkRim;  // a thin edge that keeps yellow and black marks visible
     QColor classTimeBarLabel;    // start and end times beside the bar
 
-    // Record lists (IRC, folder details, device lines) and their search
-    QColor recordLineText;    // 0xFF2F3032 light, the list text colour dark
-    QColor recordMatchText;   // occurrences of the search text: 0xFFF44336
-    QColor searchArrowColor;  // the match arrows: 0xFF4CAF50
-    QColor searchFieldFill;   // 0xFFF1F2F3 light
-    QColor searchHintText;    // the field's hint, grey
-    QColor toastBackground;   // "复制成功": the primary colour
-    QColor toastText;         // white
+    // Record lists
+    QColor recordLineText;   // 0xFF2F3032 light, the list text colour dark
+    QColor searchFieldFill;  // 0xFFF1F2F3 light
+    QColor searchHintText;   // the field's hint, grey
+    QColor toastBackground;  // "复制成功": the primary colour
+
+    // Two themes are not compared as wholes: the comparison of the shared
+    // part alone would find the light and the dark theme equal.
+    bool operator==(const Theme&) const = delete;
 
     // The same values as a palette for the plain widgets.
     QPalette palette() const;
