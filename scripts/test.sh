@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and runs every test: the normal build, the
-# same tests under AddressSanitizer + UndefinedBehaviorSanitizer, the app
-# tests under ThreadSanitizer, the Debian package's checks, and a short
-# fuzzing run of every fuzz target.
+# Installs what is needed, builds and runs every test: the normal build with
+# clang-tidy over the core and the app, the same tests under AddressSanitizer +
+# UndefinedBehaviorSanitizer, the app tests under ThreadSanitizer, the Debian
+# package's checks, and a short fuzzing run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,6 +11,8 @@ bash scripts/check-format.sh
 cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci
+# clang-tidy over src/core and src/app with build-ci's compile database.
+bash scripts/tidy.sh build-ci
 
 cmake --preset asan
 cmake --build --preset asan
