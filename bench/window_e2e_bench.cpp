@@ -23,8 +23,8 @@
 #include "logparse/manager/register_log_manager.h"
 #include "sample_log_service.h"
 #include "ui/navigation/desk_navigation_rail.h"
-#include "ui/shell/quorvane.h"
 #include "ui/navigation/user_input_view.h"
+#include "ui/shell/quorvane.h"
 #include "ui/views/plan_list_view.h"
 
 using namespace pellomar;

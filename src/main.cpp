@@ -11,8 +11,8 @@
 #include "app/settings/app_settings.h"
 #include "app/startup/app_start_bloc.h"
 #include "pellomar_version.h"
-#include "ui/shell/quorvane.h"
 #include "ui/navigation/shell_support.h"
+#include "ui/shell/quorvane.h"
 
 using namespace pellomar;
 

@@ -18,7 +18,6 @@
 #include "ui/navigation/desk_app_top_bar.h"
 #include "ui/navigation/desk_navigation_rail.h"
 #include "ui/navigation/drag_to_move_area.h"
-#include "ui/shell/quorvane.h"
 #include "ui/navigation/router.h"
 #include "ui/navigation/theme_model_switch_icon.h"
 #include "ui/navigation/unit_rail_navigation.h"
@@ -26,6 +25,7 @@
 #include "ui/navigation/window_buttons.h"
 #include "ui/settings/setting_page.h"
 #include "ui/settings/settings_common.h"
+#include "ui/shell/quorvane.h"
 #include "ui/theme/theme.h"
 
 using namespace pellomar;

@@ -18,8 +18,8 @@
 #include "ui/components/copy_toast.h"
 #include "ui/components/platform_choice_dialog.h"
 #include "ui/navigation/desk_navigation_rail.h"
-#include "ui/shell/quorvane.h"
 #include "ui/navigation/user_input_view.h"
+#include "ui/shell/quorvane.h"
 
 using namespace pellomar;
 

@@ -19,10 +19,10 @@
 #include "app/settings/app_config.h"
 #include "started_window.h"
 #include "ui/navigation/desk_navigation_rail.h"
-#include "ui/shell/quorvane.h"
 #include "ui/navigation/user_input_view.h"
 #include "ui/settings/setting_page.h"
 #include "ui/settings/settings_common.h"
+#include "ui/shell/quorvane.h"
 
 using namespace pellomar;
 

@@ -11,8 +11,8 @@
 #include "app/logparse/bloc/user_input_bloc.h"
 #include "app/logparse/repository/user_log_parse_repository.h"
 #include "ui/navigation/desk_navigation_rail.h"
-#include "ui/shell/quorvane.h"
 #include "ui/navigation/user_input_view.h"
+#include "ui/shell/quorvane.h"
 #include "ui/theme/fonts.h"
 
 namespace pellomar::test {
