@@ -63,7 +63,7 @@ void openStateAndModel(benchmark::State& state) {
     for (auto _ : state) {
         HeartListViewState view(s, "Android");
         HeartListModel model;
-        model.setRows(view.records(), view.listed(), view.rowShape());
+        model.setRows(view.records(), view.listed());
         benchmark::DoNotOptimize(model.rowCount());
     }
     state.counters["rows"] = static_cast<double>(s.heartArr.size());
@@ -78,7 +78,7 @@ void switchFilterStateAndModel(benchmark::State& state) {
     for (auto _ : state) {
         filter = (filter + 1) % HeartListViewState::kFilterCount;
         view.selectFilter(filter);
-        model.setRows(view.records(), view.listed(), view.rowShape());
+        model.setRows(view.records(), view.listed());
         benchmark::DoNotOptimize(model.rowCount());
     }
 }

@@ -19,6 +19,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
 #include <QToolTip>
 
@@ -27,6 +28,7 @@
 #include "ui/theme/theme.h"
 #include "ui/views/heart_list_delegate.h"
 #include "ui/views/heart_list_model.h"
+#include "ui/views/list_with_text_pane.h"
 #include "utils/time_text.h"
 
 Q_DECLARE_METATYPE(pellomar::LogItemPtr)
@@ -117,6 +119,23 @@ void fillAndroid(PlanDicObserver& store) {
                androidHeart(false, false, kT0 + 90000), androidHeart(false, true, kT0 + 120000),
                androidHeart(true, false, kT0 + 150000, true)},
               {lifecycle(kT0)});
+}
+
+// iOS: two foreground successes, a foreground and a background failure, and
+// a lifecycle record first.
+void fillIos(PlanDicObserver& store) {
+    fillStore(store, "iOS",
+              {iosHeart(true, true, kT0 + 1000), iosHeart(true, true, kT0 + 2000),
+               iosHeart(false, true, kT0 + 3000), iosHeart(false, false, kT0 + 4000)},
+              {lifecycle(kT0)});
+}
+
+// The shape a word of describe() stands for.
+HeartRowShape shapeOf(const QString& word) {
+    if (word == QLatin1String("status")) return {};
+    return {.heartCell = true,
+            .paramsLine = word.startsWith(QLatin1String("cell:Android")),
+            .detailLine = word.endsWith(QLatin1String("+detail"))};
 }
 
 // Reports for the timeline tables: one letter per record, S / F a success /
@@ -260,11 +279,7 @@ class HeartListViewTest : public QObject {
         QFETCH(QStringList, titles);
         QFETCH(int, listed);
         PlanDicObserver store;
-        if (which == 1)
-            fillStore(store, platform,
-                      {iosHeart(true, true, kT0 + 1000), iosHeart(true, true, kT0 + 2000),
-                       iosHeart(false, true, kT0 + 3000), iosHeart(false, false, kT0 + 4000)},
-                      {lifecycle(kT0)});
+        if (which == 1) fillIos(store);
         if (which == 2) fillAndroid(store);
         HeartListViewState state(store, platform);
         QCOMPARE(state.selectedIndex(), 0);
@@ -342,14 +357,15 @@ class HeartListViewTest : public QObject {
             QVERIFY(cell.playback.isEmpty());
             QVERIFY(cell.params.isEmpty());
         }
-        QCOMPARE(state.rowShape(),
-                 (HeartRowShape{.heartCell = true, .paramsLine = false, .detailLine = true}));
+        for (const HeartSlot& s : state.listed())
+            QCOMPARE(HeartRowShape::of(s),
+                     (HeartRowShape{.heartCell = true, .paramsLine = false, .detailLine = true}));
         QVERIFY(state.selectFilter(4));
         QCOMPARE(state.filterTitle(4), QString("后台失败 1"));
         QCOMPARE(int(state.listed().size()), 1);
         QCOMPARE(state.listed()[0].record, 3);
         QCOMPARE(state.listed()[0].form, HeartPlatform::android);
-        QCOMPARE(state.rowShape(),
+        QCOMPARE(HeartRowShape::of(state.listed()[0]),
                  (HeartRowShape{.heartCell = true, .paramsLine = true, .detailLine = true}));
     }
 
@@ -993,7 +1009,7 @@ class HeartListViewTest : public QObject {
         QVERIFY(model.data(model.index(0, 0)).isNull());
         for (int f = 0; f < HeartListViewState::kFilterCount; ++f) {
             QVERIFY(state.selectFilter(f));
-            model.setRows(state.records(), state.listed(), state.rowShape());
+            model.setRows(state.records(), state.listed());
             QCOMPARE(model.rowCount(), int(state.listed().size()));
             for (int row = 0; row < model.rowCount(); ++row) {
                 const QModelIndex index = model.index(row, 0);
@@ -1005,7 +1021,10 @@ class HeartListViewTest : public QObject {
                 QCOMPARE(index.data(HeartListModel::FullTextRole).toString(), whole);
                 QCOMPARE(index.data(HeartListModel::RecordRole).toInt(), slot.record);
                 QCOMPARE(index.data(HeartListModel::SlotKindRole).toInt(), int(slot.kind));
-                QCOMPARE(index.data(HeartListModel::RowShapeRole).value<HeartRowShape>(), state.rowShape());
+                // The row's own shape, whatever the other rows are.
+                QCOMPARE(index.data(HeartListModel::RowShapeRole).value<HeartRowShape>(),
+                         HeartRowShape::of(slot));
+                QCOMPARE(model.rowShape(row), HeartRowShape::of(slot));
                 if (slot.kind == HeartSlotKind::heartCell) {
                     QCOMPARE(index.data(HeartListModel::CellRole).value<HeartListCell>(),
                              HeartListCell::make(record, slot.form));
@@ -1027,14 +1046,14 @@ class HeartListViewTest : public QObject {
         std::string big(100 * 1024, 'y');
         big[10] = '\n';
         LogItemArr records{makeRecord({.attachment = big})};
-        model.setRows(std::make_shared<const LogItemArr>(records), {{.record = 0}}, {});
+        model.setRows(std::make_shared<const LogItemArr>(records), {{.record = 0}});
         const QString painted = model.index(0, 0).data(HeartListModel::StatusLineRole).toString();
         QVERIFY(!painted.contains('\n'));
         QVERIFY(painted.size() <= int(HeartListModel::kPaintedBytes) + 1);
         QCOMPARE(model.index(0, 0).data().toString().size(), qsizetype(21 + big.size()));
         // A slot pointing past the records yields nothing instead of reading
         // out of bounds.
-        model.setRows(std::make_shared<const LogItemArr>(records), {{.record = 3}}, {});
+        model.setRows(std::make_shared<const LogItemArr>(records), {{.record = 3}});
         QVERIFY(model.index(0, 0).data().isNull());
     }
 
@@ -1082,12 +1101,116 @@ class HeartListViewTest : public QObject {
         QVERIFY(page.filterButton(3)->isSelected());
         QCOMPARE(page.model()->rowCount(), 1);
 
-        // The list paints every row at one height.
-        QVERIFY(page.listView()->uniformItemSizes());
+        // Each row takes its own height, also after a filter switch.
+        QVERIFY(!page.listView()->uniformItemSizes());
         QTest::mouseClick(page.filterButton(1), Qt::LeftButton);
         const int h = page.listView()->visualRect(page.model()->index(0, 0)).height();
         const QFontMetrics metrics(HeartListDelegate::rowFont(page.listView()->font()));
-        QCOMPARE(h, HeartListDelegate::rowHeight(page.state().rowShape(), metrics));
+        QCOMPARE(h, HeartListDelegate::rowHeight(HeartRowShape::of(page.state().listed()[0]), metrics));
+    }
+
+    // Each row of the laid-out list is as tall as what it shows: under "全部"
+    // the lifecycle record's status line stays a line high beside the cards,
+    // and a card is as tall as its own making (params line, detail line),
+    // whatever the tallest row of the filter is. Per platform and filter.
+    void rowsTakeTheirOwnHeight_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QStringList>("rows");  // describe() of each listed slot
+        const QString ios = "cell:iOS";
+        const QString android = "cell:Android";
+        const QString iosDetail = "cell:iOS+detail";
+        QTest::newRow("iOS 全部") << "iOS" << 0 << QStringList{"status", ios, ios, ios, ios};
+        QTest::newRow("iOS 前台成功") << "iOS" << 1 << QStringList{ios, ios};
+        QTest::newRow("iOS 前台失败") << "iOS" << 2 << QStringList{iosDetail};
+        QTest::newRow("iOS 后台成功") << "iOS" << 3 << QStringList{};
+        QTest::newRow("iOS 后台失败") << "iOS" << 4 << QStringList{iosDetail};
+        QTest::newRow("Android 全部")
+            << "Android" << 0 << QStringList{"status", android, android, android, android, android};
+        QTest::newRow("Android 前台成功") << "Android" << 1 << QStringList{android};
+        QTest::newRow("Android 前台失败") << "Android" << 2 << QStringList{iosDetail, iosDetail, iosDetail};
+        QTest::newRow("Android 后台成功") << "Android" << 3 << QStringList{android};
+        QTest::newRow("Android 后台失败") << "Android" << 4 << QStringList{"cell:Android+detail"};
+    }
+    void rowsTakeTheirOwnHeight() {
+        QFETCH(QString, platform);
+        QFETCH(int, filter);
+        QFETCH(QStringList, rows);
+        PlanDicObserver store;
+        if (platform == QLatin1String("iOS"))
+            fillIos(store);
+        else
+            fillAndroid(store);
+        HeartListView page(store, platform, m_nav);
+        page.resize(900, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.selectFilter(filter);
+        QListView* list = page.listView();
+        QCOMPARE(page.model()->rowCount(), int(rows.size()));
+        const QFontMetrics metrics(HeartListDelegate::rowFont(list->font()));
+        const int statusHeight = HeartListDelegate::rowHeight({}, metrics);
+        int previousBottom = -1;
+        for (int row = 0; row < rows.size(); ++row) {
+            const QModelIndex index = page.model()->index(row, 0);
+            QCOMPARE(describe(*page.model()->slotAt(row)), rows[row]);
+            const QRect r = list->visualRect(index);
+            const QString where = rows[row] + " in row " + QString::number(row);
+            QVERIFY2(r.height() == HeartListDelegate::rowHeight(shapeOf(rows[row]), metrics),
+                     qPrintable(where + ": " + QString::number(r.height())));
+            // A status line is one line high; every card is taller.
+            if (rows[row] == QLatin1String("status"))
+                QVERIFY2(r.height() == statusHeight && r.height() < metrics.height() * 2, qPrintable(where));
+            else
+                QVERIFY2(r.height() > statusHeight, qPrintable(where));
+            // The rows follow each other without gaps.
+            if (previousBottom >= 0) QCOMPARE(r.top(), previousBottom + 1);
+            previousBottom = r.bottom();
+        }
+        // The making decides: a params line or a detail line adds height.
+        QVERIFY(HeartListDelegate::rowHeight(shapeOf("cell:Android"), metrics) >
+                HeartListDelegate::rowHeight(shapeOf("cell:iOS"), metrics));
+        QVERIFY(HeartListDelegate::rowHeight(shapeOf("cell:iOS+detail"), metrics) >
+                HeartListDelegate::rowHeight(shapeOf("cell:iOS"), metrics));
+    }
+
+    // The heights are measured once per font: a new family measures them
+    // again, and the rows take the new heights.
+    void rowHeightsFollowTheFont() {
+        PlanDicObserver store;
+        fillAndroid(store);
+        HeartListView page(store, "Android", m_nav);
+        page.resize(900, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QListView* list = page.listView();
+        const QModelIndex status = page.model()->index(0, 0);
+        const QModelIndex card = page.model()->index(1, 0);
+        const int cardBefore = list->visualRect(card).height();
+        QFont font = list->font();
+        font.setFamilies({"BalooBhai2"});
+        list->setFont(font);
+        const QFontMetrics metrics(HeartListDelegate::rowFont(list->font()));
+        QCOMPARE(list->visualRect(status).height(), HeartListDelegate::rowHeight({}, metrics));
+        QCOMPARE(list->visualRect(card).height(),
+                 HeartListDelegate::rowHeight(HeartRowShape::of(*page.model()->slotAt(1)), metrics));
+        QVERIFY2(list->visualRect(card).height() != cardBefore, qPrintable(QString::number(cardBefore)));
+    }
+
+    // Only the heartbeat list gives up one height for all rows: the lists
+    // made without asking (the record lists) keep it.
+    void listsKeepUniformRowsUnlessAsked() {
+        HeartListModel model;
+        HeartListDelegate delegate;
+        for (const ListRowHeights heights : {ListRowHeights::uniform, ListRowHeights::perRow}) {
+            const ListWithTextPane parts =
+                makeListWithTextPane("t", "t", QFont(), &model, &delegate, {}, heights);
+            QCOMPARE(parts.list->uniformItemSizes(), heights == ListRowHeights::uniform);
+            delete parts.splitter;
+        }
+        const ListWithTextPane byDefault = makeListWithTextPane("t", "t", QFont(), &model, &delegate, {});
+        QVERIFY(byDefault.list->uniformItemSizes());
+        delete byDefault.splitter;
     }
 
     void paneShowsTheSelectedRow() {

@@ -38,7 +38,8 @@ void drawElided(QPainter* painter, const QRect& rect, const QString& text, Qt::A
 
 }  // namespace
 
-HeartListDelegate::HeartListDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+HeartListDelegate::HeartListDelegate(const HeartListModel* model, QObject* parent)
+    : QStyledItemDelegate(parent), m_model(model) {}
 
 QFont HeartListDelegate::rowFont(const QFont& viewFont) {
     QFont font = viewFont;  // the family follows the window
@@ -87,10 +88,27 @@ HeartListDelegate::Geometry HeartListDelegate::geometry(const QRect& row, bool a
     return g;
 }
 
+void HeartListDelegate::measure(const QFont& viewFont) const {
+    // An equal font of another copy keeps the table.
+    if (!m_measured || viewFont != m_measuredFont) {
+        const QFontMetrics metrics(rowFont(viewFont));
+        for (int n = 0; n < HeartRowShape::kCount; ++n)
+            m_heights[static_cast<std::size_t>(n)] = rowHeight(
+                {.heartCell = (n & 4) != 0, .paramsLine = (n & 2) != 0, .detailLine = (n & 1) != 0}, metrics);
+    }
+    m_measuredFont = viewFont;
+    m_measured = true;
+}
+
 QSize HeartListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const HeartRowShape shape = index.data(HeartListModel::RowShapeRole).value<HeartRowShape>();
+    // The list asks for every row when it lays out: the page's model answers
+    // from the slot alone, without a variant.
+    const HeartListModel* model = m_model.data();
+    const HeartRowShape shape = model && index.model() == model
+                                    ? model->rowShape(index.row())
+                                    : index.data(HeartListModel::RowShapeRole).value<HeartRowShape>();
     // The width is the view's: a small hint keeps the horizontal bar away.
-    return {100, rowHeight(shape, QFontMetrics(rowFont(option.font)))};
+    return {100, heightOf(shape, option.font)};
 }
 
 void HeartListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -3,15 +3,23 @@
 // Paints the rows of the heartbeat list: a green status line, or the
 // heartbeat card (`HeartListCell`) with its params line in the Android form,
 // and under it the detail line. Long texts are elided; the page's text pane
-// shows a row whole.
+// shows a row whole. Each row is as tall as its own shape (HeartRowShape);
+// the heights of the few shapes are measured once per font, so a list of
+// tens of thousands of rows of different heights lays out without reading a
+// record.
 
+#include <QFont>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QRect>
 #include <QStyledItemDelegate>
+#include <array>
 
 #include "ui/views/heart_list_view_state.h"
 
 namespace pellomar {
+
+class HeartListModel;
 
 class HeartListDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -41,7 +49,9 @@ class HeartListDelegate : public QStyledItemDelegate {
         QRect statusLine;
     };
 
-    explicit HeartListDelegate(QObject* parent = nullptr);
+    // Rows of `model` are sized from their slots directly; rows of another
+    // model through its RowShapeRole.
+    explicit HeartListDelegate(const HeartListModel* model = nullptr, QObject* parent = nullptr);
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -49,10 +59,26 @@ class HeartListDelegate : public QStyledItemDelegate {
 
     // The font rows are painted in: the view's, at 14 pixels.
     static QFont rowFont(const QFont& viewFont);
-    // The height of every row of a list whose tallest slot has `shape`.
+    // The height of a row of `shape`.
     static int rowHeight(const HeartRowShape& shape, const QFontMetrics& metrics);
     static Geometry geometry(const QRect& row, bool androidForm, bool detailLine,
                              const QFontMetrics& metrics);
+
+  private:
+    // The height of a row of `shape` painted in the row font made from
+    // `viewFont`, from the table measured for that font: the list asks for
+    // every row when it lays out, with the same font (one shared copy) each
+    // time.
+    int heightOf(const HeartRowShape& shape, const QFont& viewFont) const {
+        if (!m_measured || !viewFont.isCopyOf(m_measuredFont)) measure(viewFont);
+        return m_heights[static_cast<std::size_t>(shape.number())];
+    }
+    void measure(const QFont& viewFont) const;
+
+    QPointer<const HeartListModel> m_model;
+    mutable QFont m_measuredFont;
+    mutable bool m_measured = false;
+    mutable std::array<int, HeartRowShape::kCount> m_heights{};
 };
 
 }  // namespace pellomar

@@ -5,12 +5,10 @@ namespace pellomar {
 HeartListModel::HeartListModel(QObject* parent)
     : QAbstractListModel(parent), m_records(std::make_shared<const LogItemArr>()) {}
 
-void HeartListModel::setRows(std::shared_ptr<const LogItemArr> records, std::vector<HeartSlot> list,
-                             HeartRowShape shape) {
+void HeartListModel::setRows(std::shared_ptr<const LogItemArr> records, std::vector<HeartSlot> list) {
     beginResetModel();
     m_records = records ? std::move(records) : std::make_shared<const LogItemArr>();
     m_slots = std::move(list);
-    m_shape = shape;
     endResetModel();
 }
 
@@ -58,7 +56,7 @@ QVariant HeartListModel::data(const QModelIndex& index, int role) const {
             if (!slot->detailLine) return QString();
             return HeartListViewState::oneLine(HeartListViewState::detailLineText(*record, kPaintedBytes));
         case RowShapeRole:
-            return QVariant::fromValue(m_shape);
+            return QVariant::fromValue(HeartRowShape::of(*slot));
         case RecordRole:
             return slot->record;
         default:

@@ -22,7 +22,7 @@ class HeartListModel : public QAbstractListModel {
         StatusLineRole,                   // QString on one line, cut for painting
         DetailLineRole,                   // QString on one line, cut for painting; empty without one
         FullTextRole,                     // QString: the whole slot (also Display and AccessibleText)
-        RowShapeRole,                     // HeartRowShape of the whole list
+        RowShapeRole,                     // HeartRowShape of the row
         RecordRole,                       // int: position of the record in the snapshot
     };
     Q_ENUM(Role)
@@ -34,15 +34,20 @@ class HeartListModel : public QAbstractListModel {
     explicit HeartListModel(QObject* parent = nullptr);
 
     // Replaces the rows (a model reset).
-    void setRows(std::shared_ptr<const LogItemArr> records, std::vector<HeartSlot> list, HeartRowShape shape);
+    void setRows(std::shared_ptr<const LogItemArr> records, std::vector<HeartSlot> list);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    HeartRowShape rowShape() const { return m_shape; }
     const HeartSlot* slotAt(int row) const;
+    // The shape of a row (a status line's for a row out of range): what its
+    // height follows. Reads no record.
+    HeartRowShape rowShape(int row) const {
+        if (row < 0 || static_cast<std::size_t>(row) >= m_slots.size()) return {};
+        return HeartRowShape::of(m_slots[static_cast<std::size_t>(row)]);
+    }
     const LogItemEntity* recordAt(int row) const;
     // The whole text of a row (empty for a row out of range).
     QString fullText(int row) const;
@@ -50,7 +55,6 @@ class HeartListModel : public QAbstractListModel {
   private:
     std::shared_ptr<const LogItemArr> m_records;
     std::vector<HeartSlot> m_slots;
-    HeartRowShape m_shape;
 };
 
 }  // namespace pellomar

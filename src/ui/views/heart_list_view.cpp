@@ -338,12 +338,13 @@ HeartListView::HeartListView(PlanDicObserver& store, QString platform, Navigator
     connect(m_timeline, &HeartTimelineStrip::reportActivated, this, &HeartListView::showReport);
 
     m_model = new HeartListModel(this);
-    m_delegate = new HeartListDelegate(this);
+    m_delegate = new HeartListDelegate(m_model, this);
     QFont rowFont;  // sizes only: the family follows the window
     rowFont.setPixelSize(HeartListDelegate::kTextPixelSize);
-    const ListWithTextPane parts =
-        makeListWithTextPane(QStringLiteral("heart"), QStringLiteral("心跳列表"), rowFont, m_model,
-                             m_delegate, [this] { copySelection(); });
+    // Status lines and cards of different makings: each row its own height.
+    const ListWithTextPane parts = makeListWithTextPane(
+        QStringLiteral("heart"), QStringLiteral("心跳列表"), rowFont, m_model, m_delegate,
+        [this] { copySelection(); }, ListRowHeights::perRow);
     m_list = parts.list;
     m_pane = parts.pane;
     m_splitter = parts.splitter;
@@ -397,7 +398,7 @@ void HeartListView::showReport(int tick) {
 void HeartListView::showRows() {
     for (int i = 0; i < HeartListViewState::kFilterCount; ++i)
         m_filters[static_cast<std::size_t>(i)]->setSelected(i == m_state.selectedIndex());
-    m_model->setRows(m_state.records(), m_state.listed(), m_state.rowShape());
+    m_model->setRows(m_state.records(), m_state.listed());
     m_list->scrollToTop();
     showCurrentRow();
 }

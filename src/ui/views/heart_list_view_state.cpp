@@ -138,7 +138,7 @@ HeartListViewState::HeartListViewState(const PlanDicObserver& store, QString pla
 bool HeartListViewState::selectFilter(int index) {
     if (index < 0 || index >= kFilterCount) return false;
     m_selected = index;
-    m_slots = slotsFor(*m_records, m_heartPlatform, index, &m_shape);
+    m_slots = slotsFor(*m_records, m_heartPlatform, index);
     return true;
 }
 
@@ -189,25 +189,17 @@ std::optional<HeartSlot> HeartListViewState::slotFor(const LogItemEntity& r, Hea
 }
 
 std::vector<HeartSlot> HeartListViewState::slotsFor(const LogItemArr& records, HeartPlatform platform,
-                                                    int filter, HeartRowShape* shape) {
+                                                    int filter) {
     std::vector<HeartSlot> list;
-    HeartRowShape s;
-    if (platform != HeartPlatform::other) {
-        list.reserve(filter == 0 ? records.size() : records.size() / 2);
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            if (!records[i]) continue;
-            std::optional<HeartSlot> slot = slotFor(*records[i], platform, filter);
-            if (!slot) continue;
-            slot->record = static_cast<int>(i);
-            if (slot->kind == HeartSlotKind::heartCell) {
-                s.heartCell = true;
-                s.paramsLine = s.paramsLine || slot->form == HeartPlatform::android;
-                s.detailLine = s.detailLine || slot->detailLine;
-            }
-            list.push_back(*slot);
-        }
+    if (platform == HeartPlatform::other) return list;
+    list.reserve(filter == 0 ? records.size() : records.size() / 2);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!records[i]) continue;
+        std::optional<HeartSlot> slot = slotFor(*records[i], platform, filter);
+        if (!slot) continue;
+        slot->record = static_cast<int>(i);
+        list.push_back(*slot);
     }
-    if (shape) *shape = s;
     return list;
 }
 

@@ -55,13 +55,24 @@ struct HeartSlot {
     bool operator==(const HeartSlot&) const = default;
 };
 
-// The tallest slot of a filter's list; the list gives all its rows that
-// height, which keeps it fast for tens of thousands of rows.
+// What a row is made of, which decides its height: a status line, or a card
+// with or without its params line and the detail line under it. Each row of
+// the list takes the height of its own shape.
 struct HeartRowShape {
-    bool heartCell = false;   // a card (else only status lines)
+    bool heartCell = false;   // a card (else a status line)
     bool paramsLine = false;  // a card in the Android form, with its params line
     bool detailLine = false;
     bool operator==(const HeartRowShape&) const = default;
+
+    static HeartRowShape of(const HeartSlot& slot) {
+        if (slot.kind != HeartSlotKind::heartCell) return {};
+        return {.heartCell = true,
+                .paramsLine = slot.form == HeartPlatform::android,
+                .detailLine = slot.detailLine};
+    }
+    // A small number per shape (0 to kCount - 1), for tables of heights.
+    static constexpr int kCount = 8;
+    int number() const { return (heartCell ? 4 : 0) | (paramsLine ? 2 : 0) | (detailLine ? 1 : 0); }
 };
 
 class HeartListViewState {
@@ -91,13 +102,11 @@ class HeartListViewState {
     const std::shared_ptr<const LogItemArr>& records() const { return m_records; }
     // The slots of the selected filter, in the list's order.
     const std::vector<HeartSlot>& listed() const { return m_slots; }
-    HeartRowShape rowShape() const { return m_shape; }
 
     // The slot a record takes under `filter`, or nothing when the filter
     // skips it.
     static std::optional<HeartSlot> slotFor(const LogItemEntity& record, HeartPlatform platform, int filter);
-    static std::vector<HeartSlot> slotsFor(const LogItemArr& records, HeartPlatform platform, int filter,
-                                           HeartRowShape* shape = nullptr);
+    static std::vector<HeartSlot> slotsFor(const LogItemArr& records, HeartPlatform platform, int filter);
 
     // Texts. `maxBytes` (0: whole) cuts long texts for painting, where one
     // line of a 100 KB response would only cost time.
@@ -125,7 +134,6 @@ class HeartListViewState {
     std::array<int, kFilterCount> m_counts{};
     int m_selected = 0;
     std::vector<HeartSlot> m_slots;
-    HeartRowShape m_shape;
 };
 
 enum class HeartTickRole : unsigned char { success, failure };

@@ -37,13 +37,14 @@ class CopyKeyFilter : public QObject {
 
 ListWithTextPane makeListWithTextPane(const QString& prefix, const QString& listName, const QFont& font,
                                       QAbstractItemModel* model, QAbstractItemDelegate* delegate,
-                                      std::function<void()> copy) {
+                                      std::function<void()> copy, ListRowHeights rowHeights) {
     ListWithTextPane parts;
     auto* list = new QListView;
     list->setObjectName(prefix + QStringLiteral("List"));
     list->setAccessibleName(listName);
-    // Many rows: one height for all, painted by a delegate.
-    list->setUniformItemSizes(true);
+    // Many rows painted by a delegate; one height for all unless the rows
+    // differ.
+    list->setUniformItemSizes(rowHeights == ListRowHeights::uniform);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

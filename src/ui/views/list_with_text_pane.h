@@ -27,12 +27,18 @@ struct ListWithTextPane {
     QAction* copy = nullptr;
 };
 
+// How tall the list's rows are: all as tall as the first, which the view
+// then measures alone (the record lists, whose rows are all alike), or each
+// as the delegate's size hint for it says (the heartbeat list).
+enum class ListRowHeights { uniform, perRow };
+
 // Object names are `prefix` + "List", "Text", "Splitter" and "Copy"; the
 // list is named `listName` for screen readers and shows `model` through
 // `delegate`. `copy` runs for the action and for Ctrl+C on the list.
 ListWithTextPane makeListWithTextPane(const QString& prefix, const QString& listName, const QFont& font,
                                       QAbstractItemModel* model, QAbstractItemDelegate* delegate,
-                                      std::function<void()> copy);
+                                      std::function<void()> copy,
+                                      ListRowHeights rowHeights = ListRowHeights::uniform);
 
 // The whole texts of the selected rows (`textOf(row)`), in list order,
 // joined by line breaks.
