@@ -11,6 +11,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include "ui/navigation/desk_app_top_bar.h"
 #include "ui/panels/desk_plan_info_panel.h"
 #include "ui/settings/settings_common.h"
+#include "ui/theme/fonts.h"
 #include "ui/theme/theme.h"
 #include "utils/debug_log.h"
 #include "utils/time_text.h"
@@ -101,6 +103,16 @@ QString localText(std::int64_t millis) {
 // Exports that fail at once: no export folder.
 struct NoFolderPlatform : ExportPlatform {
     void desktopFolder(FolderDone done) override { done(std::nullopt, "no desktop"); }
+    void openFolder(const std::string&, std::function<void()> done) override { done(); }
+    void download(const std::string&, const std::string&, Progress, DownloadDone done) override {
+        done(0, "no network");
+    }
+};
+
+// Exports that wait for the export folder until the test answers.
+struct HeldFolderPlatform : ExportPlatform {
+    FolderDone held;
+    void desktopFolder(FolderDone done) override { held = std::move(done); }
     void openFolder(const std::string&, std::function<void()> done) override { done(); }
     void download(const std::string&, const std::string&, Progress, DownloadDone done) override {
         done(0, "no network");
@@ -804,6 +816,86 @@ class PlanPanelTest : public QObject {
         QCOMPARE(list.state().exportResult, succeed ? 1 : 2);
         QCOMPARE(list.overlayLabel()->text(), text);
         QTRY_COMPARE_WITH_TIMEOUT(list.state().exportResult, 0, 3000);
+    }
+
+    // The export display is a message over the list on a surface of its own:
+    // the theme's overlaySurfaceColor, clearly apart from the cards' colour,
+    // with the cards' light shadow under it; it lies inside the list and its
+    // text is whole, also when its text or font grows while it shows. In
+    // both themes, with a picture of each beside the test program.
+    void exportDisplaySurface_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void exportDisplaySurface() {
+        QFETCH(bool, dark);
+        AppConfigBloc config;
+        ThemeController::instance().setCrossFadeDurationMs(0);
+        ThemeController::instance().attach(config);
+        const auto detach = qScopeGuard([] { ThemeController::instance().detach(); });
+        config.changeThemeMode(dark ? ThemeModeSetting::dark : ThemeModeSetting::light);
+        const Theme& theme = ThemeController::instance().theme();
+        QCOMPARE(theme.dark, dark);
+        QVERIFY2(std::abs(theme.overlaySurfaceColor.lightness() - theme.listTileColor.lightness()) >= 24,
+                 qPrintable(theme.overlaySurfaceColor.name() + " on " + theme.listTileColor.name()));
+
+        PlanDicObserver store;
+        fillResults(store, 3);
+        store.planPatternNameDic["1002"] =
+            "三分屏\n学科: 数学-第3讲 分数的加减法\n时间: 03/15 19:00-20:00\n主讲：王老师";
+        store.logText = makeSharedText("line\n");
+        HeldFolderPlatform folder;
+        PlanListServices services;
+        services.exportPlatform = &folder;
+        PlanListView list(store, "iOS", {}, services);
+        list.resize(790, 640);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QImage without = list.grab().toImage();
+        ExportOverlay* overlay = list.exportOverlay();
+        QLabel* label = list.overlayLabel();
+        QVERIFY(!overlay->isVisible());
+
+        QImage image;
+        auto check = [&](const QString& when) {
+            QCoreApplication::processEvents();  // the contents' new size
+            const QRect surface = overlay->surface().translated(overlay->pos());
+            QVERIFY2(list.rect().contains(overlay->geometry()), qPrintable(when));
+            const QRect text(label->mapTo(&list, QPoint(0, 0)), label->size());
+            QVERIFY2(surface.contains(text), qPrintable(when));
+            const QSize wanted = label->sizeHint();
+            QVERIFY2(text.width() >= wanted.width() && text.height() >= wanted.height(),
+                     qPrintable(when + QString(": %1x%2 for %3x%4")
+                                           .arg(text.width())
+                                           .arg(text.height())
+                                           .arg(wanted.width())
+                                           .arg(wanted.height())));
+            // The surface in its own colour, where no text is.
+            image = list.grab().toImage();
+            const QPoint inside(surface.left() + ExportOverlay::kRadius, surface.top() + 4);
+            QCOMPARE(image.pixelColor(inside).rgb(), theme.overlaySurfaceColor.rgb());
+            // The shadow just under the surface darkens or tints what lies
+            // there without the display.
+            const QPoint under(surface.center().x(), surface.bottom() + 2);
+            QVERIFY2(image.pixelColor(under) != without.pixelColor(under), qPrintable(when));
+        };
+        // Running, with the busy bar; then the failure, the longest message.
+        list.appLogButton()->click();
+        QVERIFY(folder.held);
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(label->text(), QString("导出中，请稍后..."));
+        const QDir out(QStringLiteral(PELLOMAR_UI_TEST_OUTPUT));
+        const QString themeName = dark ? "dark" : "light";
+        check("running");
+        QVERIFY(image.save(out.filePath(QStringLiteral("export-running-%1.png").arg(themeName))));
+        folder.held(std::nullopt, "no desktop");
+        QCOMPARE(label->text(), QString("导出失败，请重试"));
+        check("failed");
+        QVERIFY(image.save(out.filePath(QStringLiteral("export-failed-%1.png").arg(themeName))));
+        // A larger font while it shows (a new family or size).
+        label->setFont(pixelFont(30, true));
+        check("larger font");
     }
 
     // Hundreds of sessions: the first cards at once, the rest in later turns

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QWidget>
@@ -19,6 +20,23 @@ double px1() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double ratio = screen ? screen->devicePixelRatio() : 1.0;
     return ratio > 0 ? 1.0 / ratio : 1.0;
+}
+
+void paintCardShadow(QPainter& painter, const QRectF& card, const Theme& theme, qreal radius) {
+    QColor shadow = theme.primaryColor;
+    shadow.setAlphaF(0.1);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shadow);
+    painter.drawRoundedRect(card.translated(0, 1.5).adjusted(-1, -0.5, 1, 1), radius + 1, radius + 1);
+    painter.restore();
+}
+
+QMargins cardShadowMargins() {
+    // One unit to the sides, two and a half below (whole pixels, with the
+    // antialiased edge).
+    return {2, 0, 2, 3};
 }
 
 PageTransitionKind platformPageTransition() {
@@ -123,6 +141,9 @@ Theme buildLightTheme(const AppConfigState& state) {
     t.classTimeBarBackground = QColor::fromRgba(0xFFE3E6EA);
     t.classTimeBarMarkRim = QColor::fromRgba(0x8C000000);
     t.classTimeBarLabel = QColor::fromRgba(0xFF616161);
+    // A cool grey under the list text: darker than the white cards and the
+    // page.
+    t.overlaySurfaceColor = QColor::fromRgba(0xFFDCE2EA);
 
     // Record lists
     t.recordLineText = QColor::fromRgba(0xFF2F3032);
@@ -166,6 +187,8 @@ Theme buildDarkTheme(const AppConfigState& state) {
     t.classTimeBarBackground = QColor::fromRgba(0xFF33373D);
     t.classTimeBarMarkRim = QColor::fromRgba(0xB3FFFFFF);
     t.classTimeBarLabel = QColor::fromRgba(0xFFA8A8A8);
+    // Lighter than the cards, as a raised surface is in the dark.
+    t.overlaySurfaceColor = QColor::fromRgba(0xFF353A42);
 
     // Record lists
     t.recordLineText = t.listTextColor;

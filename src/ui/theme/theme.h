@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMargins>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -15,6 +16,8 @@
 
 #include "app/settings/app_config.h"
 
+class QPainter;
+class QRectF;
 class QWidget;
 
 namespace pellomar {
@@ -104,6 +107,9 @@ struct Theme : ThemeSharedValues {
     QColor classTimeBarBackground;
     QColor classTimeBarMarkRim;  // a thin edge that keeps yellow and black marks visible
     QColor classTimeBarLabel;    // start and end times beside the bar
+    // The export display over the session list: a surface of its own,
+    // clearly apart from the cards (listTileColor) it lies on.
+    QColor overlaySurfaceColor;
 
     // Record lists
     QColor recordLineText;   // 0xFF2F3032 light, the list text colour dark
@@ -118,6 +124,14 @@ struct Theme : ThemeSharedValues {
     // The same values as a palette for the plain widgets.
     QPalette palette() const;
 };
+
+// The cards' light shadow: the primary colour at 10 %, a little wider than
+// the card and reaching below it. Painted first, under a card whose corners
+// have the radius `radius`.
+void paintCardShadow(QPainter& painter, const QRectF& card, const Theme& theme, qreal radius = 4);
+// The room the shadow takes beyond the card on each side, for a widget that
+// paints a card and its shadow within its own rectangle.
+QMargins cardShadowMargins();
 
 // One physical pixel in device-independent units: 1 / the screen's device
 // pixel ratio (1 without a screen).

@@ -49,11 +49,8 @@ void MoreFunctionItem::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -2);
-    QColor shadow = theme.primaryColor;
-    shadow.setAlphaF(0.1);
+    paintCardShadow(p, card, theme);
     p.setPen(Qt::NoPen);
-    p.setBrush(shadow);
-    p.drawRoundedRect(card.translated(0, 1.5).adjusted(-1, -0.5, 1, 1), 5, 5);
     QColor fill = theme.listTileColor;
     if (isDown()) fill = fill.darker(theme.dark ? 80 : 106);
     p.setBrush(fill);

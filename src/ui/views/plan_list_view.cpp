@@ -297,6 +297,88 @@ void PlanListCell::paintEvent(QPaintEvent*) {
     }
 }
 
+// ---- ExportOverlay ----
+
+ExportOverlay::ExportOverlay(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("exportOverlay"));
+    auto* column = new QVBoxLayout(this);
+    // The padding around the contents, plus the room of the shadow.
+    column->setContentsMargins(QMargins(24, 18, 24, 18) + cardShadowMargins());
+    column->setSpacing(10);
+    auto* busy = new QProgressBar(this);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedWidth(140);
+    busy->setAccessibleName(QStringLiteral("导出中"));
+    m_busy = busy;
+    m_mark = makeIconLabel(BrennIcon::check, 36, this);
+    m_mark->setObjectName(QStringLiteral("exportMark"));
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("exportText"));
+    m_text->setFont(pixelFont(15, true));
+    m_text->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_busy, 0, Qt::AlignHCenter);
+    column->addWidget(m_mark, 0, Qt::AlignHCenter);
+    column->addWidget(m_text, 0, Qt::AlignHCenter);
+    parent->installEventFilter(this);
+    hide();
+}
+
+void ExportOverlay::showState(const QString& text, bool busy, bool failed) {
+    m_text->setText(text);
+    setAccessibleName(text);
+    m_busy->setVisible(busy);
+    m_mark->setVisible(!busy);
+    m_mark->setText(brennIconText(failed ? BrennIcon::close : BrennIcon::check));
+    // Styles and fonts are settled before the size is taken from them.
+    ensurePolished();
+    m_text->ensurePolished();
+    place();
+    show();
+    raise();
+}
+
+QRect ExportOverlay::surface() const {
+    return rect().marginsRemoved(cardShadowMargins());
+}
+
+void ExportOverlay::applyTheme(const Theme& theme) {
+    setTextColor(m_text, theme.listTextColor);
+    setIconColor(m_mark, theme.primaryColor);
+    update();
+}
+
+void ExportOverlay::place() {
+    QWidget* list = parentWidget();
+    if (!list) return;
+    const QMargins shadow = cardShadowMargins();
+    const QSize s = sizeHint().expandedTo(QSize(kMinimumWidth + shadow.left() + shadow.right(), 0));
+    setGeometry(QRect(QPoint((list->width() - s.width()) / 2, (list->height() - s.height()) / 2), s));
+}
+
+bool ExportOverlay::event(QEvent* event) {
+    const bool done = QWidget::event(event);
+    // A text, a font or a style that changes the contents' size.
+    if (event->type() == QEvent::LayoutRequest) place();
+    return done;
+}
+
+bool ExportOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Resize) place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ExportOverlay::paintEvent(QPaintEvent*) {
+    const Theme& theme = ThemeController::instance().theme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = surface();
+    paintCardShadow(p, card, theme, kRadius);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme.overlaySurfaceColor);
+    p.drawRoundedRect(card, kRadius, kRadius);
+}
+
 // ---- PlanListView ----
 
 PlanListView::PlanListView(PlanDicObserver& store, QString platform, PlanListActions actions,
@@ -331,28 +413,7 @@ PlanListView::PlanListView(PlanDicObserver& store, QString platform, PlanListAct
     }
 
     // The export display lies over everything, centred.
-    m_overlay = new QWidget(this);
-    m_overlay->setObjectName(QStringLiteral("exportOverlay"));
-    m_overlay->setAttribute(Qt::WA_StyledBackground);
-    auto* overlayColumn = new QVBoxLayout(m_overlay);
-    overlayColumn->setContentsMargins(24, 18, 24, 18);
-    overlayColumn->setSpacing(10);
-    auto* busy = new QProgressBar(m_overlay);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedWidth(140);
-    busy->setAccessibleName(QStringLiteral("导出中"));
-    m_overlayBusy = busy;
-    m_overlayMark = makeIconLabel(BrennIcon::check, 36, m_overlay);
-    m_overlayMark->setObjectName(QStringLiteral("exportMark"));
-    m_overlayText = new QLabel(m_overlay);
-    m_overlayText->setObjectName(QStringLiteral("exportText"));
-    m_overlayText->setFont(pixelFont(15, true));
-    m_overlayText->setAlignment(Qt::AlignCenter);
-    overlayColumn->addWidget(m_overlayBusy, 0, Qt::AlignHCenter);
-    overlayColumn->addWidget(m_overlayMark, 0, Qt::AlignHCenter);
-    overlayColumn->addWidget(m_overlayText, 0, Qt::AlignHCenter);
-    m_overlay->hide();
+    m_overlay = new ExportOverlay(this);
 
     onThemeChanged(this, [this] { applyTheme(); });
     applyTheme();
@@ -546,26 +607,7 @@ void PlanListView::showExportState() {
         m_overlay->hide();
         return;
     }
-    m_overlayText->setText(text);
-    m_overlay->setAccessibleName(text);
-    m_overlayBusy->setVisible(m_state.exportLoading == 1);
-    m_overlayMark->setVisible(m_state.exportLoading != 1);
-    m_overlayMark->setText(brennIconText(m_state.exportResult == 2 ? BrennIcon::close : BrennIcon::check));
-    m_overlay->adjustSize();
-    placeOverlay();
-    m_overlay->show();
-    m_overlay->raise();
-}
-
-void PlanListView::placeOverlay() {
-    if (!m_overlay) return;
-    const QSize s = m_overlay->sizeHint().expandedTo(QSize(200, 0));
-    m_overlay->setGeometry(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
-}
-
-void PlanListView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placeOverlay();
+    m_overlay->showState(text, m_state.exportLoading == 1, m_state.exportResult == 2);
 }
 
 void PlanListView::paintEvent(QPaintEvent*) {
@@ -577,14 +619,12 @@ void PlanListView::applyTheme() {
     const Theme& theme = ThemeController::instance().theme();
     setStyleSheet(
         buttonSheet(theme) +
-        QStringLiteral("#planListTopBar { background: %1; } #exportOverlay { background: %1;"
-                       " border-radius: 10px; } QScrollArea#planListScroll, #planListCards {"
+        QStringLiteral("#planListTopBar { background: %1; } QScrollArea#planListScroll, #planListCards {"
                        " background: %2; }")
             .arg(theme.listTileColor.name(QColor::HexArgb), theme.pageBackground.name(QColor::HexArgb)));
     if (m_centreText) setTextColor(m_centreText, theme.primaryColor);
     if (m_exportLabel) setTextColor(m_exportLabel, theme.listTextColor);
-    setTextColor(m_overlayText, theme.listTextColor);
-    setIconColor(m_overlayMark, theme.primaryColor);
+    m_overlay->applyTheme(theme);
     for (PlanListCell* card : m_cards) card->applyTheme();
     update();
 }

@@ -127,6 +127,44 @@ class PlanListCell : public QFrame {
     std::map<PlanCellButton, QAbstractButton*> m_buttons;
 };
 
+// The export display over the session list: the running export's message
+// with a busy bar, then the outcome with its mark. It is a message on a
+// surface of its own (the theme's overlaySurfaceColor, rounded, with the
+// cards' light shadow), so it stands apart from the card under it, and it
+// takes the size of its contents whenever they change (texts, font),
+// centred over its parent. It paints its shadow itself: pages may carry a
+// graphics effect (page transitions), and an effect inside another one is
+// left blank.
+class ExportOverlay : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kRadius = 10;
+    static constexpr int kMinimumWidth = 200;  // of the surface
+
+    explicit ExportOverlay(QWidget* parent);
+
+    QLabel* textLabel() const { return m_text; }
+    // Shows `text` with the busy bar while `busy`, else with the mark of
+    // success or of failure, and takes the size it needs.
+    void showState(const QString& text, bool busy, bool failed);
+    // The surface, within the room kept for the shadow.
+    QRect surface() const;
+    void applyTheme(const Theme& theme);
+
+  protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    // Its contents' size, centred over the parent.
+    void place();
+
+    QWidget* m_busy = nullptr;
+    QLabel* m_mark = nullptr;
+    QLabel* m_text = nullptr;
+};
+
 // A platform's session list (one page of a client-app panel): the top bar
 // with the store-wide views and the exports, then one card per session in
 // the order the sessions were met in the log. getHeartCount runs for every
@@ -152,7 +190,8 @@ class PlanListView : public QWidget {
     QAbstractButton* rtcLogButton() const { return m_rtcLog; }
     // The text shown instead of the list ("加载中...", the message, "暂无场次数据").
     QLabel* centreText() const { return m_centreText; }
-    QLabel* overlayLabel() const { return m_overlayText; }
+    QLabel* overlayLabel() const { return m_overlay->textLabel(); }
+    ExportOverlay* exportOverlay() const { return m_overlay; }
     const std::vector<PlanListCell*>& cards() const { return m_cards; }
     // Sessions whose cards are still to be made.
     int pendingCards() const { return static_cast<int>(m_sessionIds.size() - m_cards.size()); }
@@ -166,7 +205,6 @@ class PlanListView : public QWidget {
     void exportRtcLog();
 
   protected:
-    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
@@ -176,7 +214,6 @@ class PlanListView : public QWidget {
     // Shows the export running; returns the outcome's report.
     std::function<void(bool)> startExport();
     void showExportState();
-    void placeOverlay();
     void applyTheme();
 
     PlanDicObserver& m_store;
@@ -195,10 +232,7 @@ class PlanListView : public QWidget {
     QLabel* m_centreText = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_cardColumn = nullptr;
-    QWidget* m_overlay = nullptr;
-    QWidget* m_overlayBusy = nullptr;
-    QLabel* m_overlayMark = nullptr;
-    QLabel* m_overlayText = nullptr;
+    ExportOverlay* m_overlay = nullptr;
     // Ends the export callbacks' hold on this list when it goes.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
