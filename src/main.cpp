@@ -66,10 +66,11 @@ int main(int argc, char** argv) {
     loadApplicationFonts();
 
     // The request flow's addresses: stored setting, overridden by the
-    // environment, overridden by --service.
+    // environment, overridden by --service. The settings page shows where
+    // each comes from and changes the stored ones.
     AppSettings settings;
-    LogFetchOptions fetchOptions = settings.logFetchOptions();
-    if (parser.isSet(serviceOption)) fetchOptions.serviceUrl = parser.value(serviceOption);
+    if (parser.isSet(serviceOption)) settings.setCommandLineLogService(parser.value(serviceOption));
+    const LogFetchOptions fetchOptions = settings.logFetchOptions();
 
     LogParsePlanObserver logParsePlanObserver;
     UserLogParseRepository repository(fetchOptions);
@@ -79,16 +80,13 @@ int main(int argc, char** argv) {
     AppStartBloc appStartBloc(AppStartRepository([] { return SpStorage::instance().initSp(); },
                                                  parser.value(configDirOption).toStdString()));
 
-    // The session lists' outside pages open on the sites of the settings.
-    PlanListServices planListServices;
-    planListServices.monitorSite = settings.monitorSite();
-    planListServices.logSearchSite = settings.logSearchSite();
-    planListServices.reportSite = settings.reportSite();
+    // The session lists' outside pages open on the sites of the settings,
+    // and changes on the settings page reach the lists and the requests.
     Quorvane root(appConfigBloc, appStartBloc, userInputBloc,
                   {.userId = parser.value(userOption),
                    .date = parser.value(dateOption),
-                   .planListServices = planListServices,
-                   .files = parser.positionalArguments()});
+                   .files = parser.positionalArguments(),
+                   .settings = &settings});
     root.localLogOpener().maxBytes = fetchOptions.maxLogTextBytes;
     WindowsAdapter::setSize(&root);
     root.show();

@@ -14,6 +14,7 @@ inline const QString kSettings = QStringLiteral("/settings");
 inline const QString kDarkMode = QStringLiteral("/settings/dark_mode");
 inline const QString kThemeColor = QStringLiteral("/settings/theme_color");
 inline const QString kFontSetting = QStringLiteral("/settings/font_setting");
+inline const QString kServiceAddress = QStringLiteral("/settings/service_address");
 }  // namespace routes
 
 // What a rail entry (or the settings icon) does; each leads to a route.

@@ -23,6 +23,8 @@ SettingPageState SettingPageState::from(const AppConfigState& state) {
     s.languageTitle = t.settingLanguage;
     s.languageSubtitle =
         languageDisplayName(state.language) + QStringLiteral(": ") + languageLocaleName(state.language);
+    s.serviceAddressTitle = t.serviceAddresses;
+    s.serviceAddressSubtitle = t.serviceAddressesSubtitle;
     return s;
 }
 
@@ -41,6 +43,9 @@ SettingPage::SettingPage(AppConfigBloc& bloc, Navigator& navigator, RecentReques
     m_font->setObjectName(QStringLiteral("fontEntry"));
     m_language = new SettingEntry(BrennIcon::language, [this] { showLanguageSheet(this, m_bloc); });
     m_language->setObjectName(QStringLiteral("languageEntry"));
+    m_serviceAddress = new SettingEntry(
+        BrennIcon::devices, [&navigator] { navigator.push(QStringLiteral("/settings/service_address")); });
+    m_serviceAddress->setObjectName(QStringLiteral("serviceAddressEntry"));
     if (m_recent) {
         m_clearRecent = new SettingEntry(BrennIcon::close, [this] { m_recent->clear(); });
         m_clearRecent->setObjectName(QStringLiteral("clearRecentEntry"));
@@ -59,6 +64,8 @@ SettingPage::SettingPage(AppConfigBloc& bloc, Navigator& navigator, RecentReques
     column->addWidget(m_font);
     column->addWidget(new SettingsDivider);
     column->addWidget(m_language);
+    column->addWidget(new SettingsDivider);
+    column->addWidget(m_serviceAddress);
     if (m_clearRecent) {
         column->addWidget(new SettingsDivider);
         column->addWidget(m_clearRecent);
@@ -101,7 +108,10 @@ void SettingPage::refresh() {
     m_font->setSubtitleColor(grey);
     m_language->setTexts(s.languageTitle, s.languageSubtitle);
     m_language->setSubtitleColor(grey);
-    for (SettingEntry* e : {m_darkMode, m_themeColor, m_font, m_language}) e->applyTheme(theme);
+    m_serviceAddress->setTexts(s.serviceAddressTitle, s.serviceAddressSubtitle);
+    m_serviceAddress->setSubtitleColor(grey);
+    for (SettingEntry* e : {m_darkMode, m_themeColor, m_font, m_language, m_serviceAddress})
+        e->applyTheme(theme);
     if (m_clearRecent) {
         // Chinese only, like the tool's other additions.
         const QString subtitle = m_recent->isEmpty() ? QStringLiteral("没有记录")

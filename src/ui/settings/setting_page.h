@@ -1,7 +1,7 @@
 #pragma once
 
 // The main settings page ("/settings") and, for whoever builds the routes,
-// the three pages pushed from it.
+// the pages pushed from it.
 
 #include <QWidget>
 #include <memory>
@@ -11,6 +11,7 @@
 #include "ui/navigation/navigator.h"
 #include "ui/settings/font_setting_page.h"
 #include "ui/settings/language_setting_page.h"
+#include "ui/settings/service_address_page.h"
 #include "ui/settings/theme_color_setting_page.h"
 #include "ui/settings/theme_model_setting.h"
 
@@ -35,12 +36,14 @@ struct SettingPageState {
     QString fontSubtitle;
     QString languageTitle;
     QString languageSubtitle;
+    QString serviceAddressTitle;
+    QString serviceAddressSubtitle;
 
     static SettingPageState from(const AppConfigState& state);
 };
 
-// The main settings page: dark mode, theme colour, font and language
-// entries. The whole page moves the window when dragged.
+// The main settings page: dark mode, theme colour, font, language and
+// service address entries. The whole page moves the window when dragged.
 class SettingPage : public QWidget {
     Q_OBJECT
 
@@ -56,6 +59,8 @@ class SettingPage : public QWidget {
     SettingEntry* fontEntry() const { return m_font; }
     // LanguageSwitchTile: opens the language sheet.
     SettingEntry* languageEntry() const { return m_language; }
+    // "服务地址": pushes the service addresses page.
+    SettingEntry* serviceAddressEntry() const { return m_serviceAddress; }
     // "清除最近记录": forgets the recent requests and files.
     SettingEntry* clearRecentEntry() const { return m_clearRecent; }
     // The drag area covering the whole page.
@@ -73,6 +78,7 @@ class SettingPage : public QWidget {
     SettingEntry* m_themeColor;
     SettingEntry* m_font;
     SettingEntry* m_language;
+    SettingEntry* m_serviceAddress;
     SettingEntry* m_clearRecent = nullptr;
     RecentRequests* m_recent;
     Observable::Subscription m_recentListener;

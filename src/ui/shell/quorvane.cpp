@@ -14,8 +14,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/logparse/repository/user_log_parse_repository.h"
 #include "app/platform/qt_export_platform.h"
 #include "ui/components/copy_toast.h"
 #include "ui/components/platform_choice_dialog.h"
@@ -25,12 +27,18 @@
 #include "ui/navigation/user_input_view.h"
 #include "ui/panels/desk_plan_info_panel.h"
 #include "ui/settings/font_setting_page.h"
+#include "ui/settings/service_address_page.h"
 #include "ui/settings/setting_page.h"
 #include "ui/settings/theme_color_setting_page.h"
 #include "ui/settings/theme_model_setting.h"
 #include "ui/splash/quorvane_splash.h"
 
 namespace pellomar {
+
+namespace {
+// The outside sites a client-app panel's session lists were made with.
+constexpr const char* kOutsideSitesProperty = "pellomarOutsideSites";
+}  // namespace
 
 QuorvaneDeskNavigation::QuorvaneDeskNavigation(UserInputBloc& userInputBloc, AppConfigBloc& configBloc,
                                                Router& router, QStackedWidget* content,
@@ -157,6 +165,20 @@ Quorvane::Quorvane(AppConfigBloc& configBloc, AppStartBloc& startBloc, UserInput
             m_recent.addFiles(paths);
         }
     };
+    if (AppSettings* settings = m_options.settings) {
+        // The next request asks the log-list service's address as it is then
+        // (a request on its way keeps its own).
+        m_addressListener = settings->subscribe([this, settings] {
+            UserLogParseRepository& repository = m_userInputBloc.repository();
+            LogFetchOptions fetchOptions = repository.options();
+            fetchOptions.serviceUrl = settings->logServiceUrl();
+            repository.setOptions(std::move(fetchOptions));
+        });
+        // Back on a panel whose cards were made with other sites (the
+        // settings were pushed over it): built anew in the next turn.
+        connect(m_router, &Router::locationChanged, this,
+                [this] { QTimer::singleShot(0, this, [this] { renewStalePanel(); }); });
+    }
     // The default text style follows the settings' font family through the
     // application font (ThemeController): no widget here sets a family of
     // its own, so "local" reaches every page.
@@ -186,14 +208,19 @@ void Quorvane::registerRoutes() {
         if (!m_options.date.isEmpty()) form->setDate(m_options.date);
         return m_frame.data();
     });
-    router.addShellRoute(routes::kLogParseDv, [this] {
-        return new DeskPlanInfoPanel(m_userInputBloc, *m_router, planListServices());
+    // Each panel notes the outside sites its session lists were made with.
+    const auto panel = [this](QWidget* page) {
+        page->setProperty(kOutsideSitesProperty, outsideSites());
+        return page;
+    };
+    router.addShellRoute(routes::kLogParseDv, [this, panel] {
+        return panel(new DeskPlanInfoPanel(m_userInputBloc, *m_router, planListServices()));
     });
-    router.addShellRoute(routes::kLogParseSl, [this] {
-        return new DeskPlanInfoPanelSl(m_userInputBloc, *m_router, planListServices());
+    router.addShellRoute(routes::kLogParseSl, [this, panel] {
+        return panel(new DeskPlanInfoPanelSl(m_userInputBloc, *m_router, planListServices()));
     });
-    router.addShellRoute(routes::kLogParseBk, [this] {
-        return new DeskPlanInfoPanelBk(m_userInputBloc, *m_router, planListServices());
+    router.addShellRoute(routes::kLogParseBk, [this, panel] {
+        return panel(new DeskPlanInfoPanelBk(m_userInputBloc, *m_router, planListServices()));
     });
     router.addShellRoute(routes::kSettings,
                          [this] { return new SettingPage(m_configBloc, *m_router, &m_recent); });
@@ -203,17 +230,45 @@ void Quorvane::registerRoutes() {
                          [this] { return new ThemeColorSettingPage(m_configBloc, *m_router); });
     router.addShellRoute(routes::kFontSetting,
                          [this] { return new FontSettingPage(m_configBloc, *m_router); });
+    if (m_options.settings)
+        router.addShellRoute(routes::kServiceAddress, [this] {
+            return new ServiceAddressPage(m_configBloc, *m_options.settings, *m_router);
+        });
     router.setTransition([](QStackedWidget* stack, QWidget* to) { fadePageTransition(stack, to); });
 }
 
 PlanListServices Quorvane::planListServices() {
     PlanListServices services = m_options.planListServices;
+    if (const AppSettings* settings = m_options.settings) {
+        services.monitorSite = settings->monitorSite();
+        services.logSearchSite = settings->logSearchSite();
+        services.reportSite = settings->reportSite();
+    }
     if (!services.exportPlatform) {
         // Exports go to this machine's desktop unless the caller chose.
         if (!m_exportPlatform) m_exportPlatform = new QtExportPlatform({}, true, this);
         services.exportPlatform = m_exportPlatform;
     }
     return services;
+}
+
+QString Quorvane::outsideSites() const {
+    if (const AppSettings* settings = m_options.settings)
+        return QStringList{settings->monitorSite(), settings->logSearchSite(), settings->reportSite()}.join(
+            QLatin1Char('\n'));
+    const PlanListServices& services = m_options.planListServices;
+    return QStringList{services.monitorSite, services.logSearchSite, services.reportSite}.join(
+        QLatin1Char('\n'));
+}
+
+void Quorvane::renewStalePanel() {
+    const QString location = m_router->location();
+    if (location != routes::kLogParseDv && location != routes::kLogParseSl && location != routes::kLogParseBk)
+        return;
+    QWidget* page = m_router->currentPage();
+    if (!page || page->property(kOutsideSitesProperty).toString() == outsideSites()) return;
+    // Swapped at once, like the rail's re-navigation after a decode.
+    m_router->go(location);
 }
 
 bool Quorvane::readyForFiles() const {

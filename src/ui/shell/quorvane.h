@@ -6,6 +6,7 @@
 
 #include "app/logparse/bloc/user_input_bloc.h"
 #include "app/logparse/repository/local_log_opener.h"
+#include "app/settings/app_settings.h"
 #include "app/settings/recent_requests.h"
 #include "app/startup/app_start_bloc.h"
 #include "ui/navigation/desk_navigation_rail_state.h"
@@ -51,30 +52,41 @@ struct WindowsAdapter {
     static void setSize(QWidget* window);
 };
 
+// What the window is built with (Quorvane::Options).
+struct QuorvaneOptions {
+    // The rail's re-navigation timer (tests); a Qt timer by default.
+    DeskNavigationRailState::Scheduler railScheduler;
+    // Typed into the form's user ID field when the frame is built.
+    QString userId;
+    // Typed into the date field instead of today's date.
+    QString date;
+    // Exports, outside sites and the URL opener of the session lists
+    // (the desktop's export folder and the system's opener by default).
+    PlanListServices planListServices;
+    // Log files to open once the first panel shows (the command line).
+    QStringList files;
+    // Asks for log files to open (Ctrl+O, the rail's icon) and calls back
+    // with them (nothing when cancelled); a file dialog by default.
+    std::function<void(std::function<void(const QStringList&)>)> chooseLogFiles;
+    // Asks the platform of a file with lines of both; a small dialog by
+    // default.
+    LocalLogOpener::PlatformChooser choosePlatform;
+    // The service addresses (outlives the window). With them the settings
+    // offer the addresses page, the session lists take their outside
+    // sites from them and the request flow follows the log-list service's
+    // address as it changes. Without them there is no such page and the
+    // sites are planListServices' own.
+    AppSettings* settings = nullptr;
+};
+
 // The root of the interface: the frameless window, its router and the route
 // table. Holds references to the three state holders, which outlive it.
 class Quorvane : public QWidget {
     Q_OBJECT
   public:
-    struct Options {
-        // The rail's re-navigation timer (tests); a Qt timer by default.
-        DeskNavigationRailState::Scheduler railScheduler;
-        // Typed into the form's user ID field when the frame is built.
-        QString userId;
-        // Typed into the date field instead of today's date.
-        QString date;
-        // Exports, outside sites and the URL opener of the session lists
-        // (the desktop's export folder and the system's opener by default).
-        PlanListServices planListServices;
-        // Log files to open once the first panel shows (the command line).
-        QStringList files;
-        // Asks for log files to open (Ctrl+O, the rail's icon) and calls back
-        // with them (nothing when cancelled); a file dialog by default.
-        std::function<void(std::function<void(const QStringList&)>)> chooseLogFiles;
-        // Asks the platform of a file with lines of both; a small dialog by
-        // default.
-        LocalLogOpener::PlatformChooser choosePlatform;
-    };
+    // (Outside the class so that its defaults are known where the
+    // constructor takes it.)
+    using Options = QuorvaneOptions;
 
     // How long the message of a refused file stays.
     static constexpr int kRefusalShownMs = 5000;
@@ -111,6 +123,11 @@ class Quorvane : public QWidget {
   private:
     void registerRoutes();
     PlanListServices planListServices();
+    // The outside sites as the session lists take them now.
+    QString outsideSites() const;
+    // A client-app panel shown again after the sites changed is built anew,
+    // so its cards open the new sites.
+    void renewStalePanel();
     bool readyForFiles() const;
     void openWaitingFiles();
 
@@ -126,6 +143,7 @@ class Quorvane : public QWidget {
     CopyToast* m_notice;
     QStringList m_waitingFiles;
     RecentRequests m_recent;
+    Observable::Subscription m_addressListener;
 };
 
 }  // namespace pellomar
