@@ -66,6 +66,14 @@ void collect(QAccessibleInterface* iface, QList<QAccessibleInterface*>& out) {
     for (int i = 0; i < iface->childCount(); ++i) collect(iface->child(i), out);
 }
 
+// How many nodes of the tree under `window` are named `name`.
+int countNamed(QWidget* window, const QString& name) {
+    QList<QAccessibleInterface*> nodes;
+    collect(QAccessible::queryAccessibleInterface(window), nodes);
+    return int(std::count_if(nodes.begin(), nodes.end(),
+                             [&](QAccessibleInterface* n) { return n->text(QAccessible::Name) == name; }));
+}
+
 QAccessibleInterface* findNode(QWidget* window, QAccessible::Role role, const QString& name) {
     QList<QAccessibleInterface*> nodes;
     collect(QAccessible::queryAccessibleInterface(window), nodes);
@@ -492,6 +500,8 @@ class ServiceAddressPageTest : public QObject {
         for (int i = 0; i < names.size(); ++i) {
             QAccessibleInterface* field = findNode(page.get(), QAccessible::EditableText, names[i]);
             QVERIFY2(field, qPrintable(names[i]));
+            // The field alone goes by the name (the heading over it is a picture).
+            QCOMPARE(countNamed(page.get(), names[i]), 1);
             QCOMPARE(field->text(QAccessible::Description), sources[i]);
             QCOMPARE(field->text(QAccessible::Value), m_settings->address(kServiceAddresses[std::size_t(i)]));
             QVERIFY(findNode(page.get(), QAccessible::Button, "恢复默认：" + names[i]));

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/components/accessible_control.h"
 #include "ui/settings/settings_common.h"
 #include "ui/theme/fonts.h"
 
@@ -139,6 +140,9 @@ QWidget* ServiceAddressPage::buildRow(Row& r) {
     r.field->setMinimumHeight(30);
     r.field->setClearButtonEnabled(false);
     r.name->setBuddy(r.field);
+    // The field carries the name for assistive technology; the heading over
+    // it would only say it twice.
+    makeAccessibleDecoration(r.name);
     r.restore = new QPushButton;
     r.restore->setObjectName(key + QStringLiteral("Restore"));
     r.restore->setAutoDefault(true);
@@ -153,31 +157,33 @@ QWidget* ServiceAddressPage::buildRow(Row& r) {
     line->setSpacing(8);
     line->addWidget(r.field, 1);
     line->addWidget(r.restore);
+    if (r.which == ServiceAddress::logService) {
+        m_test = new QPushButton;
+        m_test->setObjectName(QStringLiteral("testConnectionButton"));
+        m_test->setAutoDefault(true);
+        m_test->setCursor(Qt::PointingHandCursor);
+        line->addWidget(m_test);
+        connect(m_test, &QPushButton::clicked, this, [this] { testConnection(); });
+    }
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(16, 12, 16, 12);
     rows->setSpacing(6);
     rows->addWidget(r.name);
     rows->addLayout(line);
     rows->addWidget(r.problem);
+    if (r.which == ServiceAddress::logService) {
+        // The test's verdict under the field it tested.
+        m_verdict = smallLabel("connectionVerdict");
+        m_verdict->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_verdict->hide();
+        rows->addWidget(m_verdict);
+    }
     rows->addWidget(r.source);
 
     const ServiceAddress which = r.which;
     // Enter, or the focus leaving an edited field.
     connect(r.field, &QLineEdit::editingFinished, this, [this, which] { submit(which); });
     connect(r.restore, &QPushButton::clicked, this, [this, which] { restoreDefault(which); });
-
-    if (which == ServiceAddress::logService) {
-        m_test = new QPushButton;
-        m_test->setObjectName(QStringLiteral("testConnectionButton"));
-        m_test->setAutoDefault(true);
-        m_test->setCursor(Qt::PointingHandCursor);
-        line->addWidget(m_test);
-        m_verdict = smallLabel("connectionVerdict");
-        m_verdict->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_verdict->hide();
-        rows->addWidget(m_verdict);
-        connect(m_test, &QPushButton::clicked, this, [this] { testConnection(); });
-    }
     return card;
 }
 
