@@ -78,11 +78,8 @@ void RecordLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect).adjusted(kMarginH, kMarginV, -kMarginH, -kMarginV);
     // The light shadow, then the card.
-    QColor shadow = theme.primaryColor;
-    shadow.setAlphaF(0.1);
+    paintCardShadow(*painter, card, theme);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(shadow);
-    painter->drawRoundedRect(card.translated(0, 1.5).adjusted(-1, -0.5, 1, 1), 5, 5);
     QColor fill = theme.listTileColor;
     if (option.state & QStyle::State_Selected) {
         QColor tint = theme.primaryColor;
