@@ -291,8 +291,10 @@ void ServiceAddressPage::refreshRow(Row& r, const AppLocalizations& t) {
     if (overridden) r.shownProblem = AddressProblem::none;
     // A refused edit stays in the field for the user to correct, and so does
     // one still being typed (a change of language or theme meanwhile).
-    if (overridden || (r.shownProblem == AddressProblem::none && !r.field->isModified()))
-        r.field->setText(m_settings.address(r.which));
+    const QString value = m_settings.address(r.which);
+    if ((overridden || (r.shownProblem == AddressProblem::none && !r.field->isModified())) &&
+        r.field->text() != value)
+        r.field->setText(value);
     r.field->setReadOnly(overridden);
     r.field->setPlaceholderText(QString::fromUtf8(AppSettings::defaultOf(r.which)));
     QPalette palette = theme.palette();
