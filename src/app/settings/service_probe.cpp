@@ -55,12 +55,7 @@ void ServiceProbe::start(const QString& baseUrl) {
 
 void ServiceProbe::cancel() {
     m_timer.stop();
-    if (QNetworkReply* reply = m_reply) {
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    ParseHttpManager::dropReply(m_reply, this);
 }
 
 void ServiceProbe::onTimeout() {

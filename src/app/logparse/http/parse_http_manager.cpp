@@ -107,14 +107,18 @@ void ParseHttpManager::getDVLogs(const std::string& userId, const std::string& d
     m_timer.start(m_timeoutMs);
 }
 
+void ParseHttpManager::dropReply(QPointer<QNetworkReply>& reply, QObject* receiver) {
+    if (QNetworkReply* r = reply) {
+        reply = nullptr;
+        r->disconnect(receiver);
+        r->abort();
+        r->deleteLater();
+    }
+}
+
 void ParseHttpManager::abandon() {
     m_timer.stop();
-    if (QNetworkReply* reply = m_reply) {
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    dropReply(m_reply, this);
 }
 
 void ParseHttpManager::onTimeout() {

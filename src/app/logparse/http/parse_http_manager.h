@@ -65,6 +65,9 @@ class ParseHttpManager : public QObject {
     // The request address: base address (a trailing "/" is dropped) + path,
     // then the user ID percent-encoded as a query value and the time stamp.
     static QUrl logListUrl(const QString& serviceUrl, std::string_view userId, std::string_view timestamp);
+    // Drops a reply in flight: `receiver` hears nothing more of it, the
+    // request is aborted and the reply deleted later; `reply` becomes null.
+    static void dropReply(QPointer<QNetworkReply>& reply, QObject* receiver);
 
   private:
     void onFinished();
