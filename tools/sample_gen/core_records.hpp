@@ -21,6 +21,10 @@ struct Item {
     std::string text;
 };
 
+// The course of the planted session (planted_session.cpp): its class and the
+// moments at which its device, log session or foreground change.
+struct PlantedCourse;
+
 class CoreBuilder {
   public:
     CoreBuilder(const Plan& plan, std::uint64_t seed, std::uint64_t size)
@@ -31,12 +35,19 @@ class CoreBuilder {
     // IRC records written for the busy class (see choose_irc_class).
     std::uint64_t class_irc() const { return class_irc_; }
 
+    // The records of the planted session (planted_session.cpp), sorted by
+    // time; every entry written is also copied to `written`.
+    std::vector<Item> plant(const PlantedCourse& course, std::vector<Entry>& written);
+
   private:
     bool ios() const { return plan_.plat == Plat::Ios; }
     SplitMix64& rng() { return scribe_.rng(); }
 
     Entry& start(App app, std::int64_t t) {
         scribe_.begin(e_, app, t);
+        if (course_ != nullptr) {
+            follow_course(e_);
+        }
         return e_;
     }
 
@@ -84,6 +95,11 @@ class CoreBuilder {
     const Session* first_session(App app) const;
     void ios_defects(App app);
 
+    // The planted session (planted_session.cpp): the device, log session and
+    // foreground of its course at e.t, and the room's set-up after entering.
+    void follow_course(Entry& e) const;
+    void planted_setup(const Session& s, std::int64_t t, bool irc);
+
     const Plan& plan_;
     Scribe scribe_;
     std::uint64_t size_;
@@ -91,6 +107,8 @@ class CoreBuilder {
     std::vector<Item> items_;
     std::uint32_t seq_ = 0;
     std::uint64_t class_irc_ = 0;
+    const PlantedCourse* course_ = nullptr;
+    std::vector<Entry>* written_ = nullptr;
 };
 
 }  // namespace pellomar::samplegen

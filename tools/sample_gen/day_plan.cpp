@@ -34,25 +34,6 @@ const AppVersions kVersions[kAppCount] = {
     {{"3.8.4", "3.8.5"}, {"3.8.4.402", "3.8.5.410"}, {"2.7.3", "2.7.5"}},
 };
 
-std::string make_sessid(Plat plat, SplitMix64& rng) {
-    std::string s;
-    if (plat == Plat::Ios) {
-        append_hex(s, rng.next(), 8, true);
-        s += '-';
-        append_hex(s, rng.next(), 4, true);
-        s += '-';
-        append_hex(s, 0x4000 | (rng.next() & 0x0FFF), 4, true);
-        s += '-';
-        append_hex(s, 0x8000 | (rng.next() & 0x3FFF), 4, true);
-        s += '-';
-        append_hex(s, rng.next(), 12, true);
-    } else {
-        append_hex(s, rng.next(), 16);
-        append_hex(s, rng.next(), 16);
-    }
-    return s;
-}
-
 std::string other_user(const std::string& user, SplitMix64& rng) {
     std::string s = user.size() >= 4 ? user.substr(0, 4) : std::string("2023");
     for (int i = 0; i < 4; ++i) {
@@ -74,6 +55,25 @@ const InteractKind* find_kind(std::string_view folder) {
 }
 
 }  // namespace
+
+std::string make_sessid(Plat plat, SplitMix64& rng) {
+    std::string s;
+    if (plat == Plat::Ios) {
+        append_hex(s, rng.next(), 8, true);
+        s += '-';
+        append_hex(s, rng.next(), 4, true);
+        s += '-';
+        append_hex(s, 0x4000 | (rng.next() & 0x0FFF), 4, true);
+        s += '-';
+        append_hex(s, 0x8000 | (rng.next() & 0x3FFF), 4, true);
+        s += '-';
+        append_hex(s, rng.next(), 12, true);
+    } else {
+        append_hex(s, rng.next(), 16);
+        append_hex(s, rng.next(), 16);
+    }
+    return s;
+}
 
 std::string object_id(std::int64_t t, SplitMix64& rng) {
     std::string s;

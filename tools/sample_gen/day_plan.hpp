@@ -177,6 +177,9 @@ inline constexpr const char* kTeachers[] = {"王晓峰", "李静", "张敏", "�
 inline constexpr const char* kNicks[] = {"小雨", "乐乐", "朵朵", "豆豆", "Tony",
                                          "安安", "星星", "果果", "小宇", "甜甜"};
 
+// A log session ID (the records' "sessid") as the client on `plat` makes it.
+std::string make_sessid(Plat plat, SplitMix64& rng);
+
 // An object ID whose first 8 hex digits are the seconds of `t`.
 std::string object_id(std::int64_t t, SplitMix64& rng);
 

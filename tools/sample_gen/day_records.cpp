@@ -30,6 +30,9 @@ std::vector<Item> CoreBuilder::build() {
 }
 
 void CoreBuilder::commit() {
+    if (written_ != nullptr) {
+        written_->push_back(e_);
+    }
     Item it;
     it.t = e_.t;
     it.seq = seq_++;

@@ -6,17 +6,20 @@
 // core records interleaved with everyday background chatter ("filler") whose
 // density is chosen so that the text reaches the wanted size. With
 // --irc-records one class also gets a busy chat, streamed in on top of the
-// wanted size.
+// wanted size; with a planted session (a day of the bundle) its records go on
+// lines of their own, also on top of it.
 //
 // The plan is made in day_plan.cpp; the planned records in day_records.cpp,
 // class_room.cpp, class_requests.cpp and damaged_records.cpp; the chatter in
-// filler.cpp and filler_outside.cpp; the busy chat in irc_traffic.cpp. An
-// entry is written by android_entry.cpp or ios_entry.cpp. This file sizes
-// the day and streams the three kinds of records out as lines.
+// filler.cpp and filler_outside.cpp; the busy chat in irc_traffic.cpp; the
+// planted session in planted_session.cpp. An entry is written by
+// android_entry.cpp or ios_entry.cpp. This file sizes the day and streams
+// the records out as lines.
 
 #include "log_gen.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,6 +29,7 @@
 #include "day_plan.hpp"
 #include "filler.hpp"
 #include "irc_traffic.hpp"
+#include "planted_session.hpp"
 #include "rng.hpp"
 #include "text.hpp"
 
@@ -43,11 +47,20 @@ class LineWriter {
         buf_.reserve(kChunk + (1u << 16));
     }
 
+    // Records written on lines of their own (the planted session's), sorted
+    // by time. Each goes in before the first line that starts later, so the
+    // other lines stay as they are; they are left out of bytes().
+    void set_apart(std::vector<Item> items) {
+        apart_ = std::move(items);
+        next_apart_ = 0;
+    }
+
     void entry(std::string_view text, std::int64_t t) {
         if (pending_ > 0 && (pending_ >= target_ || t - first_t_ > 20 * kSecond)) {
             end_line();
         }
         if (pending_ == 0) {
+            put_apart(t);
             buf_ += plat_ == Plat::Android ? '{' : '[';
             target_ = static_cast<int>(plat_ == Plat::Android ? rng_.range(1, 6) : rng_.range(1, 8));
             first_t_ = t;
@@ -68,8 +81,9 @@ class LineWriter {
         drain(false);
     }
 
-    void line(std::string_view text) {
+    void line(std::string_view text, std::int64_t t) {
         end_line();
+        put_apart(t);
         buf_ += text;
         buf_ += '\n';
         ++lines_;
@@ -78,10 +92,13 @@ class LineWriter {
 
     void finish() {
         end_line();
+        put_apart(std::numeric_limits<std::int64_t>::max());
         drain(true);
     }
 
-    std::uint64_t bytes() const { return flushed_ + buf_.size(); }
+    // Bytes written, the records set apart not counted; and all of them.
+    std::uint64_t bytes() const { return flushed_ + buf_.size() - apart_bytes_; }
+    std::uint64_t total_bytes() const { return flushed_ + buf_.size(); }
     std::uint64_t lines() const { return lines_; }
     std::uint64_t entries() const { return entries_; }
 
@@ -98,6 +115,37 @@ class LineWriter {
         buf_ += plat_ == Plat::Android ? "}\n" : "]\n";
         pending_ = 0;
         ++lines_;
+    }
+
+    // The records set apart up to t, on lines of up to four entries within 20 s.
+    void put_apart(std::int64_t t) {
+        const std::uint64_t before = buf_.size();
+        while (next_apart_ < apart_.size() && apart_[next_apart_].t <= t) {
+            const std::int64_t first = apart_[next_apart_].t;
+            buf_ += plat_ == Plat::Android ? '{' : '[';
+            int n = 0;
+            while (n < 4 && next_apart_ < apart_.size() && apart_[next_apart_].t <= t &&
+                   apart_[next_apart_].t - first <= 20 * kSecond) {
+                if (n > 0) {
+                    buf_ += ',';
+                }
+                ++n;
+                ++entries_;
+                if (plat_ == Plat::Android) {
+                    buf_ += "\"s_l";
+                    append_int(buf_, n);
+                    buf_ += "\":\"";
+                    buf_ += apart_[next_apart_].text;
+                    buf_ += '"';
+                } else {
+                    buf_ += apart_[next_apart_].text;
+                }
+                ++next_apart_;
+            }
+            buf_ += plat_ == Plat::Android ? "}\n" : "]\n";
+            ++lines_;
+        }
+        apart_bytes_ += buf_.size() - before;
     }
 
     void drain(bool all) {
@@ -118,6 +166,9 @@ class LineWriter {
     int pending_ = 0;
     int target_ = 1;
     std::int64_t first_t_ = 0;
+    std::vector<Item> apart_;
+    std::size_t next_apart_ = 0;
+    std::uint64_t apart_bytes_ = 0;
 };
 
 std::uint64_t core_bytes(const std::vector<Item>& items, std::uint64_t overhead) {
@@ -170,6 +221,11 @@ GenResult generate_log(const GenOptions& opt, Sink& sink) {
     }
 
     LineWriter writer(opt.plat, sink, opt.seed ^ hash_text("lines"));
+    std::optional<PlantedSession> planted;
+    if (opt.planted_session) {
+        planted = plant_session(plan, opt.seed ^ hash_text("planted") ^ static_cast<std::uint64_t>(opt.plat));
+        writer.set_apart(std::move(planted->items));
+    }
     Filler filler(plan, opt.seed ^ hash_text("filler") ^ static_cast<std::uint64_t>(opt.plat));
 
     std::int64_t fill_from = plan.apps[0].open;
@@ -234,7 +290,7 @@ GenResult generate_log(const GenOptions& opt, Sink& sink) {
         }
         const Item& it = core[ci++];
         if (it.whole_line) {
-            writer.line(it.text);
+            writer.line(it.text, it.t);
             core_left -= std::min<std::uint64_t>(core_left, it.text.size() + 1);
         } else {
             writer.entry(it.text, it.t);
@@ -244,7 +300,7 @@ GenResult generate_log(const GenOptions& opt, Sink& sink) {
     writer.finish();
 
     GenResult result;
-    result.bytes = writer.bytes();
+    result.bytes = writer.total_bytes();
     result.lines = writer.lines();
     result.entries = writer.entries();
     for (const auto& s : plan.sessions) {
@@ -262,6 +318,11 @@ GenResult generate_log(const GenOptions& opt, Sink& sink) {
             sum.irc_records = opt.irc_records;
         }
         result.sessions.push_back(sum);
+    }
+    if (planted) {
+        result.sessions.push_back(planted->summary);
+        result.planted_plan_id = planted->summary.plan_id;
+        result.planted_findings = std::move(planted->findings);
     }
     std::sort(result.sessions.begin(), result.sessions.end(),
               [](const SessionSummary& x, const SessionSummary& y) { return x.start < y.start; });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ struct GenOptions {
     // These records come on top of `size`, which still sizes the rest of the
     // day. At least kMinIrcRecords.
     std::uint64_t irc_records = 0;
+    // iOS only: one more DV class, the planted session, written on lines of
+    // its own beside the rest of the day, which stays as it is byte for byte
+    // (see planted_session.cpp).
+    bool planted_session = false;
 };
 
 // The fewest records the busy class keeps in its "IRC" folder: connecting,
@@ -46,11 +51,23 @@ struct SessionSummary {
     std::uint64_t irc_records = 0;  // records of its "IRC" folder; only set for the busy class
 };
 
+// A finding of the planted session as the session findings give it.
+struct PlantedFinding {
+    std::string kind;      // newLogSession, background, heartSilence, ...
+    std::string severity;  // note, warning, alert
+    std::int64_t start = 0;
+    std::optional<std::int64_t> end;
+    int count = 1;
+    std::string text;
+};
+
 struct GenResult {
     std::uint64_t bytes = 0;
     std::uint64_t lines = 0;
     std::uint64_t entries = 0;
-    std::vector<SessionSummary> sessions;
+    std::vector<SessionSummary> sessions;          // the planted session among them
+    std::string planted_plan_id;                   // empty without a planted session
+    std::vector<PlantedFinding> planted_findings;  // by start
 };
 
 // Receives the generated text in pieces, in order.

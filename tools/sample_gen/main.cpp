@@ -60,7 +60,9 @@ Bundle:
   --bundle DIR     writes the sample set into DIR: for several users and days
                    an iOS and an Android log as text, gzip and tar.gz, the
                    RTC engine archives of both platforms and DIR/manifest.json
-                   describing all files (paths relative to DIR).
+                   describing all files (paths relative to DIR). One iOS log
+                   also holds a planted DV class whose findings the manifest
+                   lists (plantedFindings).
 
 The text holds records of all three apps (Android appid 1305801 / 1005538 /
 2201337, iOS clientid quality / strell / read): several live and playback
@@ -242,10 +244,11 @@ int run_single(const GenOptions& opt, const std::string& output, bool gzip, bool
 struct BundleDay {
     const char* user;
     const char* date;
+    bool planted_ios = false;  // the iOS log gets the planted session
 };
 
 constexpr BundleDay kBundleDays[] = {
-    {"20231234", "20240315"},
+    {"20231234", "20240315", true},
     {"20231234", "20240316"},
     {"20230566", "20240315"},
     {"20239081", "20240316"},
@@ -268,6 +271,7 @@ PlatformFiles write_platform(const fs::path& root, const BundleDay& bd, Plat pla
     opt.seed = seed ^ hash_text(bd.user) ^ (hash_text(bd.date) << 1) ^ (ios ? 0x10Full : 0xA7Dull);
     // A few hundred KB, a little different for every file.
     opt.size = (640u << 10) + (opt.seed % (256u << 10));
+    opt.planted_session = ios && bd.planted_ios;
 
     StringSink sink;
     PlatformFiles pf;
@@ -362,7 +366,37 @@ void manifest_platform(std::string& m, const char* key, const PlatformFiles& pf)
         append_int(m, s.interactions);
         m += '}';
     }
-    m += "\n        ]\n      }";
+    m += "\n        ]";
+    if (!pf.result.planted_findings.empty()) {
+        // The findings the app's session findings give for the planted session, by start.
+        m += ",\n        \"plantedFindings\": [";
+        first = true;
+        for (const auto& f : pf.result.planted_findings) {
+            m += first ? "\n" : ",\n";
+            first = false;
+            m += "          {\"app\": \"DV\", \"planId\": ";
+            append_json_string(m, pf.result.planted_plan_id);
+            m += ", \"kind\": ";
+            append_json_string(m, f.kind);
+            m += ", \"severity\": ";
+            append_json_string(m, f.severity);
+            m += ", \"start\": ";
+            append_int(m, f.start);
+            m += ", \"end\": ";
+            if (f.end) {
+                append_int(m, *f.end);
+            } else {
+                m += "null";
+            }
+            m += ", \"count\": ";
+            append_int(m, f.count);
+            m += ", \"text\": ";
+            append_json_string(m, f.text);
+            m += '}';
+        }
+        m += "\n        ]";
+    }
+    m += "\n      }";
 }
 
 int run_bundle(const fs::path& root, std::uint64_t seed, bool quiet) {
