@@ -508,8 +508,7 @@ class PlanPanelTest : public QObject {
         QFETCH(QString, start);
         QFETCH(QString, end);
         QFETCH(QString, shown);
-        const std::optional<ClassTime> time =
-            ClassTimeBarState::parseClassTime(text.toStdString(), localMillis(near));
+        const std::optional<ClassTime> time = parseClassTime(text.toStdString(), localMillis(near));
         QCOMPARE(time.has_value(), !start.isEmpty());
         if (time) {
             QCOMPARE(localText(time->start), start);
@@ -535,7 +534,7 @@ class PlanPanelTest : public QObject {
     void recordingPositions() {
         QFETCH(QString, position);
         QFETCH(qint64, seconds);
-        QCOMPARE(qint64(ClassTimeBarState::recordingSeconds(position.toStdString()).value_or(-1)), seconds);
+        QCOMPARE(qint64(recordingSeconds(position.toStdString()).value_or(-1)), seconds);
     }
 
     // Where an interaction sits on a class of one hour, and in which colour.
@@ -587,7 +586,7 @@ class PlanPanelTest : public QObject {
         QCOMPARE(mark.fraction, fraction);
         QCOMPARE(mark.beyondEnd, beyondEnd);
         QCOMPARE(mark.color, LogParseIrcEntity::getInterColor(kind.toStdString()));
-        QCOMPARE(mark.at, start + *ClassTimeBarState::recordingSeconds(position.toStdString()) * 1000);
+        QCOMPARE(mark.at, start + *recordingSeconds(position.toStdString()) * 1000);
         // Hovering over it on a track from 10, 200 pixels wide; nothing
         // beyond the tolerance.
         const double x = 10 + fraction * 200;

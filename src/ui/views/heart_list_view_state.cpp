@@ -13,11 +13,6 @@ namespace pellomar {
 
 namespace {
 
-constexpr std::string_view kSuccessEvent = "DVHttpResponseSuccessfulData";
-constexpr std::string_view kFailureEvent = "DVHttpResponseFailureData";
-constexpr std::string_view kAndroidResponseEvent = "debug_http_response_log_v1";
-constexpr std::string_view kAndroidSuccess = "pmSuccess";
-
 // Cuts at most `maxBytes` (0: nothing) off the front of a UTF-8 text, never
 // inside a character; tells whether anything was left off.
 bool appendCut(std::string& out, std::string_view text, std::size_t maxBytes) {
@@ -67,33 +62,7 @@ std::string timeUtf8(const LogItemEntity& record) {
 }  // namespace
 
 HeartPlatform heartPlatformOf(QStringView platform) {
-    if (platform == u"iOS") return HeartPlatform::iOS;
-    if (platform == u"Android") return HeartPlatform::android;
-    return HeartPlatform::other;
-}
-
-bool isHeartbeatReport(const LogItemEntity& record, HeartPlatform platform) {
-    switch (platform) {
-        case HeartPlatform::iOS:
-            return record.eventId() == kSuccessEvent || record.eventId() == kFailureEvent;
-        case HeartPlatform::android:
-            return record.eventId() == kAndroidResponseEvent;
-        case HeartPlatform::other:
-            break;
-    }
-    return false;
-}
-
-bool heartReportSucceeded(const LogItemEntity& record, HeartPlatform platform) {
-    switch (platform) {
-        case HeartPlatform::iOS:
-            return record.eventId() == kSuccessEvent;
-        case HeartPlatform::android:
-            return record.logtype() == kAndroidSuccess;
-        case HeartPlatform::other:
-            break;
-    }
-    return false;
+    return heartPlatformOf(std::string_view(platform.toUtf8()));
 }
 
 HeartListCell HeartListCell::make(const LogItemEntity& record, HeartPlatform form, std::size_t maxBytes) {
@@ -166,7 +135,7 @@ std::optional<HeartSlot> HeartListViewState::slotFor(const LogItemEntity& r, Hea
     // included: one has no log type, so a foreground one is listed as failed.
     const bool android = platform == HeartPlatform::android;
     const bool success = heartReportSucceeded(r, platform);
-    const bool failure = android ? !success : r.eventId() == kFailureEvent;
+    const bool failure = android ? !success : isHeartbeatReport(r, platform) && !success;
     const bool foreground = r.isForeground;
     switch (filter) {
         case 1:
@@ -295,40 +264,21 @@ HeartTimelineState::HeartTimelineState(std::shared_ptr<const LogItemArr> records
     for (HeartTick& t : m_ticks)
         t.x = span > 0 ? static_cast<double>(t.clits - first) / static_cast<double>(span) : 0.5;
 
-    std::vector<std::int64_t> gaps;
-    gaps.reserve(m_ticks.size() - 1);
-    for (std::size_t i = 1; i < m_ticks.size(); ++i) gaps.push_back(m_ticks[i].clits - m_ticks[i - 1].clits);
-    m_interval = medianOf(std::move(gaps));
-    if (!m_interval || *m_interval <= 0) return;
-    const double longest = kSilenceIntervals * *m_interval;
-    for (std::size_t i = 1; i < m_ticks.size(); ++i) {
-        const std::int64_t gap = m_ticks[i].clits - m_ticks[i - 1].clits;
-        if (static_cast<double>(gap) > longest)
-            m_silences.push_back({.before = static_cast<int>(i - 1),
-                                  .start = m_ticks[i - 1].x,
-                                  .end = m_ticks[i].x,
-                                  .length = gap});
+    std::vector<std::int64_t> times;
+    times.reserve(m_ticks.size());
+    for (const HeartTick& t : m_ticks) times.push_back(t.clits);
+    m_interval = pellomar::medianGap(times);
+    for (const HeartGap& gap : heartSilences(times, m_interval)) {
+        const std::size_t i = gap.before + 1;
+        m_silences.push_back({.before = static_cast<int>(gap.before),
+                              .start = m_ticks[i - 1].x,
+                              .end = m_ticks[i].x,
+                              .length = gap.length});
     }
 }
 
 std::optional<double> HeartTimelineState::medianGap(const std::vector<std::int64_t>& sortedTimes) {
-    if (sortedTimes.size() < 2) return std::nullopt;
-    std::vector<std::int64_t> gaps;
-    gaps.reserve(sortedTimes.size() - 1);
-    for (std::size_t i = 1; i < sortedTimes.size(); ++i) gaps.push_back(sortedTimes[i] - sortedTimes[i - 1]);
-    return medianOf(std::move(gaps));
-}
-
-std::optional<double> HeartTimelineState::medianOf(std::vector<std::int64_t> gaps) {
-    if (gaps.empty()) return std::nullopt;
-    const std::size_t mid = gaps.size() / 2;
-    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(mid), gaps.end());
-    const double upper = static_cast<double>(gaps[mid]);
-    if (gaps.size() % 2 == 1) return upper;
-    // The largest of the lower half is the other middle value.
-    const double lower =
-        static_cast<double>(*std::max_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(mid)));
-    return (lower + upper) / 2;
+    return pellomar::medianGap(sortedTimes);
 }
 
 std::optional<int> HeartTimelineState::tickAt(double x, double left, double width, double tolerance) const {
@@ -428,14 +378,7 @@ QString HeartTimelineState::tickClock(int tick) const {
 }
 
 QString HeartTimelineState::durationText(std::int64_t millis) {
-    const std::int64_t seconds = (std::max<std::int64_t>(millis, 0) + 500) / 1000;
-    const std::int64_t h = seconds / 3600;
-    const std::int64_t m = seconds % 3600 / 60;
-    const std::int64_t s = seconds % 60;
-    auto two = [](std::int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    if (h > 0) return QStringLiteral("%1时%2分%3秒").arg(h).arg(two(m), two(s));
-    if (m > 0) return QStringLiteral("%1分%2秒").arg(m).arg(two(s));
-    return QStringLiteral("%1秒").arg(s);
+    return QString::fromStdString(pellomar::durationText(millis));
 }
 
 QString HeartTimelineState::silenceText(int silence) const {

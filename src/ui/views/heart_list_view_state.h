@@ -15,20 +15,12 @@
 #include <vector>
 
 #include "logparse/entity/plan_dic_observer.h"
+#include "logparse/manager/heart_rules.h"
 
 namespace pellomar {
 
-// How a heartbeat report is read. iOS clients name the outcome in the event;
-// Android clients log every response under one event and mark a success with
-// the log type "pmSuccess". Any other platform text lists nothing.
-enum class HeartPlatform { iOS, android, other };
+// The platform text of a page ("iOS", "Android") as the heartbeat rules take it.
 HeartPlatform heartPlatformOf(QStringView platform);
-
-// Whether a record of the heartbeat list is a heartbeat report on `platform`
-// (the list also holds lifecycle records), and whether a report succeeded.
-// The cards, the filters and the timeline all read a record through these.
-bool isHeartbeatReport(const LogItemEntity& record, HeartPlatform platform);
-bool heartReportSucceeded(const LogItemEntity& record, HeartPlatform platform);
 
 // The texts of one heartbeat card, given a record and the form to draw it in.
 struct HeartListCell {
@@ -185,7 +177,7 @@ struct HeartTickRun {
 // whole session whatever filter the list has.
 class HeartTimelineState {
   public:
-    static constexpr int kSilenceIntervals = 3;
+    static constexpr int kSilenceIntervals = kHeartSilenceIntervals;
     // How far from a tick, in pixels, a pointer still hits it.
     static constexpr double kHitTolerance = 4;
 
@@ -260,8 +252,6 @@ class HeartTimelineState {
     static int listedRowFor(const std::vector<HeartSlot>& listed, const LogItemArr& records, int record);
 
   private:
-    static std::optional<double> medianOf(std::vector<std::int64_t> gaps);
-
     std::shared_ptr<const LogItemArr> m_records;
     HeartPlatform m_platform = HeartPlatform::other;
     std::vector<HeartTick> m_ticks;

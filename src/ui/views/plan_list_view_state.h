@@ -13,6 +13,7 @@
 
 #include "logparse/entity/log_parse_irc_entity.h"
 #include "logparse/entity/plan_dic_observer.h"
+#include "logparse/manager/class_time.h"
 
 namespace pellomar {
 
@@ -84,13 +85,6 @@ struct PlanListCellState {
                                                bool hasMetadata);
 };
 
-// A session's class time, in milliseconds since the epoch.
-struct ClassTime {
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-    bool operator==(const ClassTime&) const = default;
-};
-
 // One playback interaction on the class-time bar.
 struct ClassTimeMark {
     double fraction = 0;      // 0 at the class start, 1 at its end
@@ -119,20 +113,6 @@ class ClassTimeBarState {
     // (getCurMetadataArr).
     static ClassTimeBarState forSession(const PlanDicObserver& store, const std::string& planId,
                                         const std::vector<LogParseIrcEntity>& interactions);
-
-    // Reads "时间: MM/dd HH:mm-HH:mm" from a pattern text (a line of it) as
-    // local time. The text has no year: it is the one that puts the class
-    // start nearest to `nearMillis` (a class on 12/31 seen in records of
-    // 01/01 lies in the year before). A class whose end is earlier in the day
-    // than its start ends the next day. Nothing for a text without the line,
-    // with a date or time that does not exist, or with a class that ends when
-    // it starts.
-    static std::optional<ClassTime> parseClassTime(std::string_view patternText, std::int64_t nearMillis);
-    // A recording position "HH:MM:SS" (hours may pass 99) in seconds.
-    static std::optional<std::int64_t> recordingSeconds(std::string_view position);
-    // The earliest time among the first records of the session's folders: a
-    // moment of the class day. Nothing for a session without records.
-    static std::optional<std::int64_t> sessionTime(const PlanDicObserver& store, const std::string& planId);
 
     bool hasBar() const { return m_classTime.has_value(); }
     const std::optional<ClassTime>& classTime() const { return m_classTime; }

@@ -35,6 +35,7 @@ void PlanDicObserver::clearAllData() {
     backgroundFailureCount = 0;
     planLifeCycleDic.clear();
     planHeartDic.clear();
+    planFindingsDic.clear();
     downloadReceived = 0;
     downloadTotal = -1;
     markContentChanged();

@@ -14,6 +14,7 @@
 #include "logparse/entity/observable.h"
 #include "logparse/entity/ordered_map.h"
 #include "logparse/entity/register_item_entity.h"
+#include "logparse/entity/session_finding.h"
 #include "utils/text_buffer.h"
 
 namespace pellomar {
@@ -64,6 +65,8 @@ class PlanDicObserver : public Observable {
     int backgroundFailureCount = 0;
     StringMap<LogItemArr> planLifeCycleDic;
     StringMap<LogItemArr> planHeartDic;
+    // Session ID -> what the session analyses found in it, in time order.
+    StringMap<FindingList> planFindingsDic;
     // Progress of the platform's log download while loading: bytes
     // received and the announced total (-1 when the server gave none).
     std::int64_t downloadReceived = 0;

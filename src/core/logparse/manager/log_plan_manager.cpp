@@ -6,6 +6,8 @@
 #include <new>
 #include <unordered_map>
 
+#include "logparse/manager/session_findings.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -595,6 +597,7 @@ void applyDecodeResult(PlanDicObserver& store, PlatformDecodeResult& result, Cli
         for (auto& [id, list] : a.planLifeCycleDic) store.planLifeCycleDic[id] = std::move(list);
         for (auto& [id, text] : a.planPatternNameDic) store.planPatternNameDic[id] = std::move(text);
         for (auto& [id, text] : a.metadataDic) store.metadataDic[id] = std::move(text);
+        for (auto& [id, list] : a.planFindingsDic) store.planFindingsDic[id] = std::move(list);
         for (std::string& id : a.rtcPlanIdArr)
             if (std::find(store.rtcPlanIdArr.begin(), store.rtcPlanIdArr.end(), id) ==
                 store.rtcPlanIdArr.end())
@@ -620,13 +623,15 @@ void prepareSessionAnalyses(PlatformDecodeResult& result) {
         staging.planDic = std::move(r.planDic);
         for (const auto& [id, folders] : staging.planDic)
             if (id != kOtherPlan) staging.getHeartCount(id, platform);
+        computeAllFindings(staging, result.platform);
         r.planDic = std::move(staging.planDic);
         r.analyses = {.ready = true,
                       .planHeartDic = std::move(staging.planHeartDic),
                       .planLifeCycleDic = std::move(staging.planLifeCycleDic),
                       .planPatternNameDic = std::move(staging.planPatternNameDic),
                       .metadataDic = std::move(staging.metadataDic),
-                      .rtcPlanIdArr = std::move(staging.rtcPlanIdArr)};
+                      .rtcPlanIdArr = std::move(staging.rtcPlanIdArr),
+                      .planFindingsDic = std::move(staging.planFindingsDic)};
     }
 }
 

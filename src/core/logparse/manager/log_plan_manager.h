@@ -38,6 +38,7 @@ struct AppDecodeResult {
         StringMap<std::string> planPatternNameDic;
         StringMap<std::string> metadataDic;
         std::vector<std::string> rtcPlanIdArr;
+        StringMap<FindingList> planFindingsDic;
     } analyses;
 };
 
@@ -85,7 +86,7 @@ PlatformDecodeResult decodePlatform(LogPlatform platform, const SharedText& text
                                     AppSelection apps = {}, DecodeSplit split = {});
 
 // Runs, for every app that matched, the analysis a session list runs first
-// for each session (getHeartCount), on the result itself rather than on a
+// for each session (getHeartCount) and the session findings, on the result itself rather than on a
 // store, so a worker thread can do it before the result is applied. Applying
 // the result afterwards leaves the store as applying it and then running the
 // analyses there would.

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "logparse/entity/plan_dic_observer.h"
+#include "logparse/manager/heart_rules.h"
 #include "logparse/manager/register_log_manager.h"
 #include "utils/debug_log.h"
 #include "utils/safe_convert.h"
@@ -275,18 +276,11 @@ LogItemArr PlanDicObserver::getHeartArr(const std::string& planId) {
     if (auto life = planLifeCycleDic.find(planId); life != planLifeCycleDic.end())
         list.insert(list.end(), life->second.begin(), life->second.end());
     sortByClits(list);
-    for (const LogItemPtr& record : list) {
-        const LogItemEntity& r = *record;
-        int* success = r.isForeground ? &foregroundSuccessCount : &backgroundSuccessCount;
-        int* failure = r.isForeground ? &foregroundFailureCount : &backgroundFailureCount;
-        if (r.eventId() == "DVHttpResponseFailureData") {
-            ++*failure;
-        } else if (r.eventId() == "DVHttpResponseSuccessfulData") {
-            ++*success;
-        } else if (contains(r.url, kHeartbeatUrl) && r.eventId() == "debug_http_response_log_v1") {
-            ++*(r.logtype() == "pmSuccess" ? success : failure);
-        }
-    }
+    const HeartCounts counts = countHeartReports(list);
+    foregroundSuccessCount = counts.foregroundSuccess;
+    foregroundFailureCount = counts.foregroundFailure;
+    backgroundSuccessCount = counts.backgroundSuccess;
+    backgroundFailureCount = counts.backgroundFailure;
     return list;
 }
 
