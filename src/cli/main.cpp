@@ -19,6 +19,8 @@ const char* kHelp =
     "  analyze  decode, then run the session analyses the session list runs\n"
     "  export   decode, then write one app's whole-log export into a folder\n"
     "  fetch    run the real request flow (log list, downloads, decoding) headless\n"
+    "  diagnose what the session analyses find in each session: of one log text, or of many users'\n"
+    "           days through the request flow (--users), one JSON line per user\n"
     "\n"
     "Run 'pellomar-cli COMMAND --help' for the options of a command; 'pellomar-cli --version' prints the\n"
     "version.\n";
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
             code = pellomar::cli::runExport(args);
         } else if (command == "fetch") {
             code = pellomar::cli::runFetch(args);
+        } else if (command == "diagnose") {
+            code = pellomar::cli::runDiagnose(args, &pellomar::cli::runDiagnoseSweep);
         } else {
             throw pellomar::cli::UsageError("unknown command '" + command + "'");
         }
