@@ -10,6 +10,7 @@
 
 #include "entry_walk.h"
 #include "logparse/manager/register_log_manager.h"
+#include "logparse/manager/session_findings.h"
 #include "utils/body_decode.h"
 
 namespace {
@@ -101,6 +102,44 @@ void sessionListFirstBuild(benchmark::State& state, LogPlatform platform) {
     }
 }
 
+// The session findings of every session of both platforms' days (the three
+// apps of each), after the session list's first build, as the decode worker
+// computes them: each session's timeline gathered and sorted, then the rules.
+void sessionFindingsBothPlatforms(benchmark::State& state) {
+    const auto& android = textFor(LogPlatform::Android);
+    const auto& ios = textFor(LogPlatform::iOS);
+    if (!android || !ios) {
+        state.SkipWithError("set PELLOMAR_BENCH_ANDROID and PELLOMAR_BENCH_IOS");
+        return;
+    }
+    loadConfiguration();
+    static pellomar::LogParsePlanObserver holder;
+    std::size_t sessions = 0;
+    for (LogPlatform platform : pellomar::kLogPlatforms) {
+        auto stores = holder.storesOf(platform);
+        pellomar::decodePlatformInto(platform, platform == LogPlatform::iOS ? ios : android, benchUser(),
+                                     *stores[0], *stores[1], *stores[2]);
+        const char* title = platform == LogPlatform::iOS ? "iOS" : "Android";
+        for (auto* store : stores)
+            for (const auto& [planId, folders] : store->planDic)
+                if (planId != pellomar::kOtherPlan) {
+                    store->getHeartCount(planId, title);
+                    ++sessions;
+                }
+    }
+    for (auto _ : state) {
+        std::size_t findings = 0;
+        for (LogPlatform platform : pellomar::kLogPlatforms)
+            for (auto* store : holder.storesOf(platform)) {
+                store->planFindingsDic.clear();
+                pellomar::computeAllFindings(*store, platform);
+                for (const auto& [planId, list] : store->planFindingsDic) findings += list.size();
+            }
+        benchmark::DoNotOptimize(findings);
+    }
+    state.counters["sessions"] = static_cast<double>(sessions);
+}
+
 BENCHMARK_CAPTURE(decode, android, LogPlatform::Android)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_CAPTURE(simdjsonDom, android, LogPlatform::Android)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_CAPTURE(decode, ios, LogPlatform::iOS)->Unit(benchmark::kMillisecond)->MinTime(3);
@@ -109,6 +148,7 @@ BENCHMARK_CAPTURE(sessionListFirstBuild, android, LogPlatform::Android)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1);
 BENCHMARK_CAPTURE(sessionListFirstBuild, ios, LogPlatform::iOS)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(sessionFindingsBothPlatforms)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace
 

@@ -11,6 +11,17 @@ namespace pellomar {
 namespace {
 
 constexpr std::string_view kIrcFolder = "IRC";
+
+// How many records ahead a pass over a session asks the memory for.
+constexpr std::size_t kPrefetchAhead = 8;
+
+void prefetchRecord(const LogItemPtr& record) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(record.get());
+#else
+    (void)record;
+#endif
+}
 constexpr std::string_view kLifecycleDeviceMode = " ";
 
 std::string dashJoin(std::string_view a, std::string_view b) {
@@ -139,17 +150,18 @@ GatheredSession gatherSession(const PlanDicObserver& store, const std::string& p
     std::vector<Slot> slots;
 
     // The heartbeat and lifecycle records: those found in a folder are
-    // struck off, the rest follow the folders. Only a record with the event
-    // of one of them can be one, which spares most records the look-up.
+    // struck off, the rest follow the folders. Only a record with the tags
+    // of one of them can be one (records share their tags), which spares
+    // most records the look-up.
     std::unordered_set<const LogItemEntity*> extra;
-    std::vector<std::string_view> extraEvents;
+    std::vector<const RecordTags*> extraTags;
     for (const auto* dic : {&store.planHeartDic, &store.planLifeCycleDic})
         if (auto it = dic->find(planId); it != dic->end())
             for (const LogItemPtr& r : it->second) {
                 if (!r) continue;
                 extra.insert(r.get());
-                if (std::find(extraEvents.begin(), extraEvents.end(), r->eventId()) == extraEvents.end())
-                    extraEvents.push_back(r->eventId());
+                if (std::find(extraTags.begin(), extraTags.end(), &r->tags()) == extraTags.end())
+                    extraTags.push_back(&r->tags());
             }
 
     std::size_t total = 0;
@@ -170,19 +182,27 @@ GatheredSession gatherSession(const PlanDicObserver& store, const std::string& p
         return static_cast<std::uint32_t>(g.folders.size() - 1);
     };
 
+    // Where each folder's records begin in `slots`: runs to sort and merge.
+    std::vector<std::size_t> runs;
     if (folders != nullptr) {
         for (const auto& [name, records] : *folders) {
+            runs.push_back(slots.size());
             const std::uint32_t folder = folderNumber(name);
-            for (const LogItemPtr& r : records) {
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                // A session's records lie far apart in memory: ask for the
+                // ones a little ahead while this one is read.
+                if (i + kPrefetchAhead < records.size()) prefetchRecord(records[i + kPrefetchAhead]);
+                const LogItemPtr& r = records[i];
                 if (!r) continue;
                 if (!extra.empty() &&
-                    std::find(extraEvents.begin(), extraEvents.end(), r->eventId()) != extraEvents.end())
+                    std::find(extraTags.begin(), extraTags.end(), &r->tags()) != extraTags.end())
                     extra.erase(r.get());
                 add(r, folder);
             }
         }
     }
     if (!extra.empty()) {
+        runs.push_back(slots.size());
         // In the heartbeat list's order, each once.
         for (const auto* dic : {&store.planHeartDic, &store.planLifeCycleDic}) {
             auto it = dic->find(planId);
@@ -196,9 +216,31 @@ GatheredSession gatherSession(const PlanDicObserver& store, const std::string& p
 
     // Ties keep the order they were gathered in: folder order, then record
     // order, the extra records last.
+    // Each run is sorted on its own (a folder is mostly in time order
+    // already), then neighbouring runs are merged, the earlier run first on
+    // ties, until one is left: fewer steps than sorting the whole.
     const auto earlier = [](const Slot& a, const Slot& b) { return a.clits < b.clits; };
-    if (!std::is_sorted(slots.begin(), slots.end(), earlier))
-        std::stable_sort(slots.begin(), slots.end(), earlier);
+    runs.push_back(slots.size());
+    for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+        const auto first = slots.begin() + static_cast<std::ptrdiff_t>(runs[i]);
+        const auto last = slots.begin() + static_cast<std::ptrdiff_t>(runs[i + 1]);
+        if (!std::is_sorted(first, last, earlier)) std::stable_sort(first, last, earlier);
+    }
+    std::vector<Slot> merged;
+    while (runs.size() > 2) {
+        merged.resize(slots.size());
+        std::vector<std::size_t> next;
+        for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+            next.push_back(runs[i]);
+            const auto a = slots.begin() + static_cast<std::ptrdiff_t>(runs[i]);
+            const auto b = slots.begin() + static_cast<std::ptrdiff_t>(runs[i + 1]);
+            const auto c = i + 2 < runs.size() ? slots.begin() + static_cast<std::ptrdiff_t>(runs[i + 2]) : b;
+            std::merge(a, b, b, c, merged.begin() + static_cast<std::ptrdiff_t>(runs[i]), earlier);
+        }
+        next.push_back(slots.size());
+        slots.swap(merged);
+        runs = std::move(next);
+    }
     g.records.reserve(slots.size());
     g.folderOf.reserve(slots.size());
     for (const Slot& s : slots) {
@@ -240,72 +282,153 @@ SessionMaterial sessionMaterial(const PlanDicObserver& store, const std::string&
                                 LogPlatform platform) {
     SessionMaterial m;
     m.platform = heartPlatformOf(platform);
-    m.records = gatherSession(store, planId).records;
+    GatheredSession g = gatherSession(store, planId);
+    // The IRC folder's records, in the timeline's order.
+    const auto irc = std::find(g.folders.begin(), g.folders.end(), kIrcFolder);
+    if (irc != g.folders.end() && store.planDic.find(planId) != nullptr &&
+        store.planDic.find(planId)->contains(kIrcFolder)) {
+        const auto number = static_cast<std::uint32_t>(irc - g.folders.begin());
+        for (std::size_t i = 0; i < g.records.size(); ++i)
+            if (g.folderOf[i] == number) m.ircRecords.push_back(g.records[i]);
+    }
+    m.records = std::move(g.records);
     m.heartList = sessionHeartList(store, planId);
-    if (const FolderDic* folders = store.planDic.find(planId))
-        if (const LogItemArr* irc = folders->find(kIrcFolder)) {
-            m.ircRecords = *irc;
-            sortByClits(m.ircRecords);
-        }
     m.window = classWindowOf(sessionClassTime(store, planId), m.records);
     return m;
 }
 
 namespace {
 
-bool isConnectionAttempt(std::string_view eventId) {
-    std::string folded;
-    folded.reserve(eventId.size());
-    for (char c : eventId)
-        if (c != '_') folded.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    const auto endsWith = [&](std::string_view tail) {
-        return folded.size() >= tail.size() &&
-               std::string_view(folded).substr(folded.size() - tail.size()) == tail;
-    };
-    return endsWith("connectstart") || endsWith("reconnect");
-}
-
-void findNewLogSessions(const std::vector<const LogItemPtr*>& records, FindingList& out) {
-    std::unordered_set<std::string_view> seen;
-    for (const LogItemPtr* p : records) {
-        const LogItemEntity& r = **p;
-        if (r.sessionId().empty()) continue;
-        if (!seen.insert(r.sessionId()).second) continue;
-        if (seen.size() == 1) continue;  // the session's first log session
-        out.push_back({.kind = FindingKind::newLogSession,
-                       .severity = FindingSeverity::warning,
-                       .start = r.clits,
-                       .end = std::nullopt,
-                       .count = 1,
-                       .text = "新的日志会话（应用重启或重新登录）",
-                       .record = *p});
+// Whether `eventId`, lower-cased with "_" removed, ends in `tail` (lower
+// case, no "_").
+bool foldedEndsWith(std::string_view eventId, std::string_view tail) {
+    std::size_t at = eventId.size();
+    for (std::size_t i = tail.size(); i > 0; --i) {
+        while (at > 0 && eventId[at - 1] == '_') --at;
+        if (at == 0) return false;
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(eventId[--at])));
+        if (c != tail[i - 1]) return false;
     }
+    return true;
 }
 
-void findBackground(const std::vector<const LogItemPtr*>& records, FindingList& out) {
-    using namespace finding_rules;
-    for (std::size_t i = 0; i < records.size();) {
-        if ((*records[i])->isForeground) {
-            ++i;
-            continue;
+bool isConnectionAttempt(std::string_view eventId) {
+    return foldedEndsWith(eventId, "connectstart") || foldedEndsWith(eventId, "reconnect");
+}
+
+// The rules over every record of the session, in one pass: a new log
+// session, background runs, device changes and gaps without records.
+// Neighbouring records mostly share their tags, which spares most of them a
+// comparison of texts.
+class RecordRules {
+  public:
+    RecordRules(const std::optional<ClassWindow>& window, FindingList& out) : m_window(window), m_out(out) {}
+
+    void add(const LogItemPtr& p) {
+        const LogItemEntity& r = *p;
+        const RecordTags* tags = &r.tags();
+        if (tags != m_lastTags) {
+            m_lastTags = tags;
+            newLogSession(p);
+            deviceChange(p);
         }
-        std::size_t j = i;
-        while (j < records.size() && !(*records[j])->isForeground) ++j;
-        const std::int64_t start = (*records[i])->clits;
-        const std::int64_t end = j < records.size() ? (*records[j])->clits : (*records[j - 1])->clits;
+        background(p);
+        logGap(p);
+        m_previous = &p;
+    }
+
+    void finish() {
+        if (m_runFirst != nullptr) closeBackground((*m_previous)->clits);
+    }
+
+  private:
+    void newLogSession(const LogItemPtr& p) {
+        const std::string_view id = p->sessionId();
+        if (id.empty() || id == m_lastSessionId) return;
+        m_lastSessionId = id;
+        if (!m_seenSessions.insert(id).second || m_seenSessions.size() == 1) return;
+        m_out.push_back({.kind = FindingKind::newLogSession,
+                         .severity = FindingSeverity::warning,
+                         .start = p->clits,
+                         .end = std::nullopt,
+                         .count = 1,
+                         .text = "新的日志会话（应用重启或重新登录）",
+                         .record = p});
+    }
+
+    void deviceChange(const LogItemPtr& p) {
+        const std::string_view mode = p->deviceMode();
+        if (mode.empty() || mode == kLifecycleDeviceMode) return;
+        if (m_hasDevice && mode != m_device) {
+            std::string text = "设备变化：";
+            text += m_device;
+            text += " → ";
+            text += mode;
+            m_out.push_back({.kind = FindingKind::deviceChange,
+                             .severity = FindingSeverity::warning,
+                             .start = p->clits,
+                             .end = std::nullopt,
+                             .count = 1,
+                             .text = std::move(text),
+                             .record = p});
+        }
+        m_device = mode;
+        m_hasDevice = true;
+    }
+
+    void background(const LogItemPtr& p) {
+        if (!p->isForeground) {
+            if (m_runFirst == nullptr) {
+                m_runFirst = &p;
+                m_runCount = 0;
+            }
+            ++m_runCount;
+        } else if (m_runFirst != nullptr) {
+            closeBackground(p->clits);
+        }
+    }
+
+    void closeBackground(std::int64_t end) {
+        using namespace finding_rules;
+        const std::int64_t start = (*m_runFirst)->clits;
         const std::int64_t length = end - start;
         if (length >= kBackgroundNoteMs)
-            out.push_back({.kind = FindingKind::background,
-                           .severity = length >= kBackgroundWarningMs ? FindingSeverity::warning
-                                                                      : FindingSeverity::note,
-                           .start = start,
-                           .end = end,
-                           .count = static_cast<int>(j - i),
-                           .text = "切到后台 " + durationText(length),
-                           .record = *records[i]});
-        i = j;
+            m_out.push_back({.kind = FindingKind::background,
+                             .severity = length >= kBackgroundWarningMs ? FindingSeverity::warning
+                                                                        : FindingSeverity::note,
+                             .start = start,
+                             .end = end,
+                             .count = m_runCount,
+                             .text = "切到后台 " + durationText(length),
+                             .record = *m_runFirst});
+        m_runFirst = nullptr;
     }
-}
+
+    void logGap(const LogItemPtr& p) {
+        if (m_previous == nullptr || !m_window) return;
+        const std::int64_t a = (*m_previous)->clits;
+        const std::int64_t b = p->clits;
+        if (b - a > finding_rules::kLogGapMs && a < m_window->end && b > m_window->start)
+            m_out.push_back({.kind = FindingKind::logGap,
+                             .severity = FindingSeverity::warning,
+                             .start = a,
+                             .end = b,
+                             .count = 1,
+                             .text = durationText(b - a) + " 无日志",
+                             .record = *m_previous});
+    }
+
+    const std::optional<ClassWindow>& m_window;
+    FindingList& m_out;
+    const LogItemPtr* m_previous = nullptr;
+    const RecordTags* m_lastTags = nullptr;
+    std::string_view m_lastSessionId;
+    std::unordered_set<std::string_view> m_seenSessions;
+    std::string_view m_device;
+    bool m_hasDevice = false;
+    const LogItemPtr* m_runFirst = nullptr;
+    int m_runCount = 0;
+};
 
 void findHeartbeats(const SessionMaterial& m, FindingList& out) {
     using namespace finding_rules;
@@ -361,50 +484,18 @@ void findHeartbeats(const SessionMaterial& m, FindingList& out) {
     }
 }
 
-void findDeviceChanges(const std::vector<const LogItemPtr*>& records, FindingList& out) {
-    const LogItemEntity* previous = nullptr;
-    for (const LogItemPtr* p : records) {
-        const LogItemEntity& r = **p;
-        if (r.deviceMode().empty() || r.deviceMode() == kLifecycleDeviceMode) continue;
-        if (previous != nullptr && previous->deviceMode() != r.deviceMode()) {
-            std::string text = "设备变化：";
-            text += previous->deviceMode();
-            text += " → ";
-            text += r.deviceMode();
-            out.push_back({.kind = FindingKind::deviceChange,
-                           .severity = FindingSeverity::warning,
-                           .start = r.clits,
-                           .end = std::nullopt,
-                           .count = 1,
-                           .text = std::move(text),
-                           .record = *p});
-        }
-        previous = &r;
-    }
-}
-
-void findLogGaps(const std::vector<const LogItemPtr*>& records, const std::optional<ClassWindow>& window,
-                 FindingList& out) {
-    if (!window) return;
-    for (std::size_t i = 1; i < records.size(); ++i) {
-        const std::int64_t a = (*records[i - 1])->clits;
-        const std::int64_t b = (*records[i])->clits;
-        if (b - a > finding_rules::kLogGapMs && a < window->end && b > window->start)
-            out.push_back({.kind = FindingKind::logGap,
-                           .severity = FindingSeverity::warning,
-                           .start = a,
-                           .end = b,
-                           .count = 1,
-                           .text = durationText(b - a) + " 无日志",
-                           .record = *records[i - 1]});
-    }
-}
-
-void findIrcReconnects(const LogItemArr& irc, FindingList& out) {
+void findIrcReconnects(const std::vector<const LogItemPtr*>& irc, FindingList& out) {
     int attempt = 0;
-    for (const LogItemPtr& r : irc) {
-        if (!r || r->clits <= 0 || !isConnectionAttempt(r->eventId())) continue;
-        if (++attempt == 1) continue;
+    const RecordTags* lastTags = nullptr;
+    bool lastIsAttempt = false;
+    for (const LogItemPtr* p : irc) {
+        const LogItemPtr& r = *p;
+        if (!r || r->clits <= 0) continue;
+        if (&r->tags() != lastTags) {
+            lastTags = &r->tags();
+            lastIsAttempt = isConnectionAttempt(r->eventId());
+        }
+        if (!lastIsAttempt || ++attempt == 1) continue;
         out.push_back({.kind = FindingKind::ircReconnect,
                        .severity = FindingSeverity::warning,
                        .start = r->clits,
@@ -418,22 +509,17 @@ void findIrcReconnects(const LogItemArr& irc, FindingList& out) {
 }  // namespace
 
 FindingList findSessionFindings(const SessionMaterial& material) {
-    // Records without a time of their own take part in no rule.
-    std::vector<const LogItemPtr*> timed;
-    timed.reserve(material.records.size());
-    for (const LogItemPtr* r : material.records)
-        if (*r && (*r)->clits > 0) timed.push_back(r);
-    // The timeline comes sorted; a hand-made one may not be.
-    const auto earlier = [](const LogItemPtr* a, const LogItemPtr* b) { return (*a)->clits < (*b)->clits; };
-    if (!std::is_sorted(timed.begin(), timed.end(), earlier))
-        std::stable_sort(timed.begin(), timed.end(), earlier);
-
     FindingList out;
-    findNewLogSessions(timed, out);
-    findBackground(timed, out);
+    RecordRules rules(material.window, out);
+    const std::vector<const LogItemPtr*>& records = material.records;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i + kPrefetchAhead < records.size()) prefetchRecord(*records[i + kPrefetchAhead]);
+        const LogItemPtr& r = *records[i];
+        // Records without a time of their own take part in no rule.
+        if (r && r->clits > 0) rules.add(r);
+    }
+    rules.finish();
     findHeartbeats(material, out);
-    findDeviceChanges(timed, out);
-    findLogGaps(timed, material.window, out);
     findIrcReconnects(material.ircRecords, out);
     std::stable_sort(out.begin(), out.end(), [](const Finding& a, const Finding& b) {
         if (a.start != b.start) return a.start < b.start;

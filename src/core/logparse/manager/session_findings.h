@@ -66,16 +66,17 @@ std::optional<ClassWindow> classWindowOf(const std::optional<ClassTime>& classTi
 // What the rules read. `records` point into the store's lists (or a test's):
 // the material is used while they do not change.
 struct SessionMaterial {
-    std::vector<const LogItemPtr*> records;  // the timeline's records, in time order
-    LogItemArr heartList;                    // sessionHeartList
-    LogItemArr ircRecords;                   // the records of the session's "IRC" folder
+    std::vector<const LogItemPtr*> records;     // the timeline's records, in time order
+    LogItemArr heartList;                       // sessionHeartList
+    std::vector<const LogItemPtr*> ircRecords;  // the session's "IRC" folder, in time order
     std::optional<ClassWindow> window;
     HeartPlatform platform = HeartPlatform::other;
 };
 SessionMaterial sessionMaterial(const PlanDicObserver& store, const std::string& planId,
                                 LogPlatform platform);
 
-// The findings of the material, in time order (ties in kind order).
+// The findings of the material (its records in time order, as
+// sessionMaterial gives them), in time order (ties in kind order).
 FindingList findSessionFindings(const SessionMaterial& material);
 // The findings of a session of a store.
 FindingList sessionFindings(const PlanDicObserver& store, const std::string& planId, LogPlatform platform);
