@@ -59,9 +59,9 @@ const char* const kDiagnoseHelp =
     "\n"
     "Local times use the TZ time zone.\n"
     "Exit codes, first form: 0 success (also when no session was found), 1 the text cannot be read or\n"
-    "decoded, 2 bad usage. Sweep: 0 when at least one user ended ok or noLogs, 1 when every user\n"
-    "ended in error, 2 bad usage (also an unreadable users file, a refused date or address, or a file\n"
-    "without any user ID).\n";
+    "decoded, 2 bad usage. Sweep: 0 when at least one user ended ok or noLogs (or FILE holds no user\n"
+    "ID), 1 when every user ended in error, 2 bad usage (also an unreadable users file, a refused date\n"
+    "or service address).\n";
 
 namespace {
 

@@ -199,7 +199,12 @@ int runDiagnoseSweep(const DiagnoseSweep& s) {
     for (const RefusedUserLine& bad : list.refused)
         std::fprintf(stderr, "pellomar-cli: diagnose: %s:%zu: skipped (%s): \"%s\"\n", shownPath.c_str(),
                      bad.line, bad.reason.c_str(), bad.text.c_str());
-    if (list.users.empty()) throw UsageError(shownPath + " holds no user ID");
+    if (list.users.empty()) {
+        // Nothing to sweep is no failure: a part of a split list may be empty.
+        std::fprintf(stderr, "pellomar-cli: diagnose: %s holds no user ID; nothing to do\n",
+                     shownPath.c_str());
+        return 0;
+    }
 
     static int qtArgc = 1;
     static char qtArg0[] = "pellomar-cli";

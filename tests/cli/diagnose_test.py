@@ -290,8 +290,9 @@ try:
         lines = r.stderr.decode().strip().splitlines()
         check(f"sweep usage {name}", r.returncode == 2 and r.stdout == b"" and len(lines) == 1
               and message in lines[0], (r.returncode, lines))
+    # A file without user IDs (an empty part of a split list) is nothing to do.
     r = sweep("\n  \n")
-    check("sweep without users", r.returncode == 2 and r.stdout == b"" and b"holds no user ID" in r.stderr,
+    check("sweep without users", r.returncode == 0 and r.stdout == b"" and b"holds no user ID" in r.stderr,
           (r.returncode, r.stderr))
 finally:
     service.terminate()
