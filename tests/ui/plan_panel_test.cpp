@@ -685,7 +685,8 @@ class PlanPanelTest : public QObject {
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), QString("00:15:00 投票  互动id7"));
         QToolTip::hideText();
-        QCOMPARE(card->accessibleDescription(), state.description());
+        // After the diagnosis line.
+        QCOMPARE(card->accessibleDescription(), QStringLiteral("诊断：未发现异常；") + state.description());
         QVERIFY(state.description().startsWith("课时 03/15 19:00 - 20:00，互动 3 个："));
     }
 
@@ -696,17 +697,18 @@ class PlanPanelTest : public QObject {
         QTest::addColumn<bool>("ijk");
         QTest::addColumn<QStringList>("buttons");
         QTest::newRow("plain session")
-            << false << "" << false << false << QStringList{"心跳分析", "学习报告", "业务分析"};
+            << false << "" << false << false << QStringList{"心跳分析", "诊断", "学习报告", "业务分析"};
         QTest::newRow("IRC and player logs")
             << true << "" << false << true
-            << QStringList{"Irc日志", "心跳分析", "学习报告", "业务分析", "PS播放器"};
+            << QStringList{"Irc日志", "心跳分析", "诊断", "学习报告", "业务分析", "PS播放器"};
         QTest::newRow("RTC session without archive")
-            << false << "" << true << false << QStringList{"心跳分析", "学习报告", "业务分析"};
+            << false << "" << true << false << QStringList{"心跳分析", "诊断", "学习报告", "业务分析"};
         QTest::newRow("RTC session with archive")
             << false << "http://x/rtc.zip" << true << false
-            << QStringList{"心跳分析", "学习报告", "业务分析", "RTC监控"};
-        QTest::newRow("archive, not an RTC session") << false << "http://x/rtc.zip" << false << false
-                                                     << QStringList{"心跳分析", "学习报告", "业务分析"};
+            << QStringList{"心跳分析", "诊断", "学习报告", "业务分析", "RTC监控"};
+        QTest::newRow("archive, not an RTC session")
+            << false << "http://x/rtc.zip" << false << false
+            << QStringList{"心跳分析", "诊断", "学习报告", "业务分析"};
     }
     void cardButtons() {
         QFETCH(bool, irc);
@@ -734,6 +736,127 @@ class PlanPanelTest : public QObject {
         QCOMPARE(widgets, buttons);
     }
 
+    // The diagnosis line of a card: in a label of its own under the text
+    // (and under the class-time bar), from the store's findings or, while
+    // the store has none for the session, from findings computed from its
+    // records; in the alert colour when an alert is among the findings; in
+    // the card's accessible description. "诊断" follows "心跳分析".
+    void diagnosisLineOnCards_data() {
+        QTest::addColumn<QString>("findings");  // kinds and severities in the store, or "-" for none
+        QTest::addColumn<bool>("classTime");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("alert");
+        QTest::newRow("alert and warnings") << "heartSilence:alert heartSilence:alert background:warning"
+                                            << true << "诊断：切到后台 1 · 心跳静默 2" << true;
+        QTest::newRow("warnings only, no class time")
+            << "logGap:warning ircReconnect:warning newLogSession:warning" << false
+            << "诊断：新日志会话 1 · 无日志 1 · IRC重连 1" << false;
+        QTest::newRow("notes are not counted")
+            << "background:note heartFailures:note" << true << "诊断：未发现异常" << false;
+        QTest::newRow("computed from the records") << "-" << false << "诊断：切到后台 1" << false;
+    }
+    void diagnosisLineOnCards() {
+        QFETCH(QString, findings);
+        QFETCH(bool, classTime);
+        QFETCH(QString, line);
+        QFETCH(bool, alert);
+        PlanDicObserver store;
+        fillResults(store, 1);
+        // In the foreground, then 79 s in the background: a warning when
+        // computed.
+        const long long t0 = 1710468000000;
+        LogItemArr& folder = store.planDic["1001"]["启动"];
+        for (const auto& [at, foreground] :
+             std::vector<std::pair<long long, bool>>{{0, true}, {1000, false}, {71000, false}, {80000, true}})
+            folder.push_back(makeLogItem({.eventId = "e", .isForeground = foreground, .clits = t0 + at}));
+        if (classTime) store.planPatternNameDic["1001"] = kPatternWithTime;
+        if (findings != "-") {
+            FindingList& list = store.planFindingsDic["1001"];
+            list.clear();
+            for (const QString& item : findings.split(' ')) {
+                Finding f;
+                for (FindingKind k : kFindingKinds)
+                    if (QString::fromUtf8(findingKindKey(k).data(), findingKindKey(k).size()) ==
+                        item.section(':', 0, 0))
+                        f.kind = k;
+                const QString severity = item.section(':', 1);
+                f.severity = severity == "alert"     ? FindingSeverity::alert
+                             : severity == "warning" ? FindingSeverity::warning
+                                                     : FindingSeverity::note;
+                list.push_back(f);
+            }
+        }
+        AppConfigBloc config;
+        ThemeController::instance().setCrossFadeDurationMs(0);
+        ThemeController::instance().attach(config);
+        auto detach = qScopeGuard([] { ThemeController::instance().detach(); });
+        for (bool dark : {false, true}) {
+            config.changeThemeMode(dark ? ThemeModeSetting::dark : ThemeModeSetting::light);
+            QCOMPARE(ThemeController::instance().isDark(), dark);
+            PlanListView list(store, "iOS", {}, {});
+            list.resize(790, 640);
+            list.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&list));
+            PlanListCell* card = list.cards().front();
+            QLabel* label = card->diagnosisLabel();
+            QVERIFY(label && label->isVisible());
+            QCOMPARE(label->text(), line);
+            QCOMPARE(card->diagnosisLine().hasAlert, alert);
+            // The card's own text is the session's, without the line.
+            QCOMPARE(card->textLabel()->text(), PlanListCellState::cardText(store, "1001"));
+            QVERIFY(!card->textLabel()->text().contains(QStringLiteral("诊断")));
+            const Theme& theme = ThemeController::instance().theme();
+            const QColor expected = alert ? theme.findingAlert : theme.diagnosisLineText;
+            QCOMPARE(label->palette().color(QPalette::WindowText), expected);
+            QVERIFY(theme.findingAlert != theme.diagnosisLineText);
+            // Under the text (and the bar at its foot), beside the buttons.
+            const QRect text(card->textLabel()->mapTo(card, QPoint(0, 0)), card->textLabel()->size());
+            const QRect lineRect(label->mapTo(card, QPoint(0, 0)), label->size());
+            QVERIFY(lineRect.top() > text.bottom());
+            QCOMPARE(lineRect.left(), text.left());
+            QVERIFY(label->heightForWidth(label->width()) <= lineRect.height());
+            QCOMPARE(card->classTimeBar() != nullptr, classTime);
+            if (card->classTimeBar()) QVERIFY(lineRect.top() > card->classTimeBar()->geometry().bottom());
+            QVERIFY(card->rect().contains(lineRect));
+            for (PlanCellButton b : card->shownButtons()) {
+                QAbstractButton* button = card->button(b);
+                QVERIFY(!QRect(button->mapTo(card, QPoint(0, 0)), button->size()).intersects(lineRect));
+            }
+            // Painted: some of the line's pixels carry its colour.
+            const QImage image = label->grab().toImage();
+            int coloured = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (std::abs(c.red() - expected.red()) < 24 &&
+                        std::abs(c.green() - expected.green()) < 24 &&
+                        std::abs(c.blue() - expected.blue()) < 24)
+                        ++coloured;
+                }
+            QVERIFY2(coloured > 10, qPrintable(QString::number(coloured)));
+            // For the keyboard and screen readers: the card's description.
+            const QString description =
+                QAccessible::queryAccessibleInterface(card)->text(QAccessible::Description);
+            QVERIFY2(description.startsWith(line), qPrintable(description));
+            QCOMPARE(description.size() > line.size(), classTime);
+            // "诊断" right under "心跳分析".
+            const std::vector<PlanCellButton> shown = card->shownButtons();
+            const auto heart = std::find(shown.begin(), shown.end(), PlanCellButton::heartAnalysis);
+            QVERIFY(heart != shown.end() && heart + 1 != shown.end());
+            QCOMPARE(*(heart + 1), PlanCellButton::diagnosis);
+            QAbstractButton* heartButton = card->button(PlanCellButton::heartAnalysis);
+            QAbstractButton* diagnosisButton = card->button(PlanCellButton::diagnosis);
+            QCOMPARE(diagnosisButton->text(), QStringLiteral("诊断"));
+            QCOMPARE(diagnosisButton->x(), heartButton->x());
+            QVERIFY(diagnosisButton->y() > heartButton->geometry().bottom());
+            for (PlanCellButton b : shown)
+                if (b != PlanCellButton::heartAnalysis && b != PlanCellButton::diagnosis) {
+                    const int y = card->button(b)->y();
+                    QVERIFY(y < heartButton->y() || y > diagnosisButton->y());
+                }
+        }
+    }
+
     // The buttons do what they say: views open through the panel's
     // operations, outside pages through the opener.
     void cardAndTopBarActions() {
@@ -748,6 +871,7 @@ class PlanPanelTest : public QObject {
         actions.openBusinessLog = [&](std::string id) { calls << "business " + QString::fromStdString(id); };
         actions.openOtherLog = [&] { calls << "other"; };
         actions.openDeviceList = [&] { calls << "devices"; };
+        actions.openDiagnosis = [&](std::string id) { calls << "diagnosis " + QString::fromStdString(id); };
         QList<QUrl> opened;
         PlanListServices services;
         services.reportSite = "https://report.example.test";
@@ -760,10 +884,12 @@ class PlanPanelTest : public QObject {
         card->button(PlanCellButton::ircLog)->click();
         card->button(PlanCellButton::heartAnalysis)->click();
         QVERIFY(store.heartArr.empty());  // the session has no heartbeat: an empty list
+        card->button(PlanCellButton::diagnosis)->click();
         card->button(PlanCellButton::businessLog)->click();
         list.otherLogButton()->click();
         list.deviceListButton()->click();
-        QCOMPARE(calls, (QStringList{"irc 1001", "heart", "business 1001", "other", "devices"}));
+        QCOMPARE(calls,
+                 (QStringList{"irc 1001", "heart", "diagnosis 1001", "business 1001", "other", "devices"}));
         card->button(PlanCellButton::learningReport)->click();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(

@@ -145,6 +145,14 @@ Theme buildLightTheme(const AppConfigState& state) {
     // page.
     t.overlaySurfaceColor = QColor::fromRgba(0xFFDCE2EA);
 
+    // Session diagnosis: dark enough for small text on the white cards.
+    t.findingAlert = QColor::fromRgba(0xFFD32F2F);
+    t.findingWarning = QColor::fromRgba(0xFFB45309);
+    t.findingNote = QColor::fromRgba(0xFF607D8B);
+    t.diagnosisLineText = QColor::fromRgba(0xFF616161);
+    t.folderTagBackground = QColor::fromRgba(0xFFE6EAF0);
+    t.folderTagText = QColor::fromRgba(0xFF37474F);
+
     // Record lists
     t.recordLineText = QColor::fromRgba(0xFF2F3032);
     t.searchFieldFill = QColor::fromRgba(0xFFF1F2F3);
@@ -189,6 +197,14 @@ Theme buildDarkTheme(const AppConfigState& state) {
     t.classTimeBarLabel = QColor::fromRgba(0xFFA8A8A8);
     // Lighter than the cards, as a raised surface is in the dark.
     t.overlaySurfaceColor = QColor::fromRgba(0xFF353A42);
+
+    // Session diagnosis: light enough for small text on the dark cards.
+    t.findingAlert = QColor::fromRgba(0xFFFF6B6B);
+    t.findingWarning = QColor::fromRgba(0xFFFFB74D);
+    t.findingNote = QColor::fromRgba(0xFF90A4AE);
+    t.diagnosisLineText = QColor::fromRgba(0xFFA8A8A8);
+    t.folderTagBackground = QColor::fromRgba(0xFF2E333A);
+    t.folderTagText = QColor::fromRgba(0xFFB0BEC5);
 
     // Record lists
     t.recordLineText = t.listTextColor;

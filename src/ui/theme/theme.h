@@ -111,6 +111,17 @@ struct Theme : ThemeSharedValues {
     // clearly apart from the cards (listTileColor) it lies on.
     QColor overlaySurfaceColor;
 
+    // Session diagnosis: the severities of findings (marks on the diagnosis
+    // page; the card's line takes the alert colour when an alert is among
+    // them), the card's line otherwise, and the folder tags of the session's
+    // timeline.
+    QColor findingAlert;
+    QColor findingWarning;
+    QColor findingNote;
+    QColor diagnosisLineText;
+    QColor folderTagBackground;
+    QColor folderTagText;
+
     // Record lists
     QColor recordLineText;   // 0xFF2F3032 light, the list text colour dark
     QColor searchFieldFill;  // 0xFFF1F2F3 light

@@ -1,6 +1,7 @@
 #include "ui/views/plan_list_view.h"
 
 #include <QDesktopServices>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -140,7 +141,8 @@ void ClassTimeBar::paint(QPainter& p, const Theme& theme) const {
 
 // ---- PlanListCell ----
 
-PlanListCell::PlanListCell(PlanDicObserver& store, std::string planId, ButtonAction onButton, QWidget* parent)
+PlanListCell::PlanListCell(PlanDicObserver& store, std::string planId, LogPlatform platform,
+                           ButtonAction onButton, QWidget* parent)
     : QFrame(parent), m_store(store), m_planId(std::move(planId)) {
     setObjectName(QStringLiteral("planListCell"));
     setFocusPolicy(Qt::StrongFocus);
@@ -176,19 +178,38 @@ PlanListCell::PlanListCell(PlanDicObserver& store, std::string planId, ButtonAct
     buttons->addStretch(1);
 
     ClassTimeBarState bar = ClassTimeBarState::forSession(store, m_planId, interactions);
+    // A keyboard or screen-reader user reaches the card, not the bar or the
+    // line: the card's description carries both.
+    m_diagnosis = PlanListCellState::diagnosisLine(store, m_planId, platform);
+    setAccessibleDescription(PlanListCellState::description(m_diagnosis, bar.description()));
     if (bar.hasBar()) {
-        // A keyboard or screen-reader user reaches the card, not the bar.
-        setAccessibleDescription(bar.description());
         m_bar = std::make_unique<ClassTimeBar>(std::move(bar));
         // Room under the lines, measured with them.
         m_text->setContentsMargins(0, 0, 0, ClassTimeBar::kGap + ClassTimeBar::kHeight);
     }
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
-    row->addWidget(m_text, 1);
-    row->addLayout(buttons);
+    // The diagnosis line under the text and its bar: a label of its own, so
+    // the card's selectable text stays the session's.
+    const QString line = QString::fromStdString(m_diagnosis.text);
+    m_diagnosisLabel = new CardTextLabel(line, this);
+    m_diagnosisLabel->setObjectName(QStringLiteral("planCellDiagnosis"));
+    m_diagnosisLabel->setAccessibleName(line);
+    m_diagnosisLabel->setFont(pixelFont(13));
+    m_diagnosisLabel->setWordWrap(true);
+    m_diagnosisLabel->setSizePolicy(textPolicy);
+    m_diagnosisLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // One grid (no nested layout for the text column): the text over the
+    // line, the buttons beside both.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(16, 12, 16, 12);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(6);
+    grid->addWidget(m_text, 0, 0);
+    grid->addWidget(m_diagnosisLabel, 1, 0);
+    grid->addLayout(buttons, 0, 1, 3, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(2, 1);
     applyTheme();
 }
 
@@ -207,6 +228,7 @@ void PlanListCell::applyTheme() {
     const Theme& theme = ThemeController::instance().theme();
     // The buttons' style sheet comes from the list, once for all cards.
     setTextColor(m_text, theme.listTextColor);
+    setTextColor(m_diagnosisLabel, m_diagnosis.hasAlert ? theme.findingAlert : theme.diagnosisLineText);
     update();
 }
 
@@ -505,7 +527,8 @@ void PlanListView::buildNextBatch(int count) {
     for (std::size_t i = m_cards.size(); i < end; ++i) {
         const std::string id = m_sessionIds[i];
         auto* card = new PlanListCell(
-            m_store, id, [this, id](PlanCellButton b) { onCardButton(id, b); }, block);
+            m_store, id, logPlatformOf(m_platform), [this, id](PlanCellButton b) { onCardButton(id, b); },
+            block);
         if (!m_cards.empty()) blockColumn->addWidget(new ThemeDivider(block));
         blockColumn->addWidget(card);
         m_cards.push_back(card);
@@ -532,6 +555,9 @@ void PlanListView::onCardButton(const std::string& planId, PlanCellButton button
         case PlanCellButton::heartAnalysis:
             m_store.heartArr = m_store.getHeartArr(planId);
             if (m_actions.openHeartList) m_actions.openHeartList();
+            break;
+        case PlanCellButton::diagnosis:
+            if (m_actions.openDiagnosis) m_actions.openDiagnosis(planId);
             break;
         case PlanCellButton::learningReport:
             launchURL(QString::fromStdString(

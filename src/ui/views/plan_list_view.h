@@ -34,6 +34,7 @@ struct PlanListActions {
     std::function<void()> openOtherLog;
     std::function<void()> openHeartList;
     std::function<void()> openDeviceList;
+    std::function<void(std::string planId)> openDiagnosis;
 };
 
 // What the list needs of the machine: where exports go, the three outside
@@ -88,18 +89,22 @@ class ClassTimeBar {
 };
 
 // One session's card: its text (selectable) with the class-time bar under
-// it when the session has a class time, and a column of buttons at the
-// right edge. A tap on the card outside its buttons groups the session's
-// interactions (getPlanListDetail).
+// it when the session has a class time, the diagnosis line under them in a
+// label of its own (not part of the selectable text), and a column of
+// buttons at the right edge. A tap on the card outside its buttons groups
+// the session's interactions (getPlanListDetail).
 class PlanListCell : public QFrame {
     Q_OBJECT
   public:
     using ButtonAction = std::function<void(PlanCellButton)>;
-    PlanListCell(PlanDicObserver& store, std::string planId, ButtonAction onButton,
+    PlanListCell(PlanDicObserver& store, std::string planId, LogPlatform platform, ButtonAction onButton,
                  QWidget* parent = nullptr);
 
     const std::string& planId() const { return m_planId; }
     QLabel* textLabel() const { return m_text; }
+    // The diagnosis line and its label.
+    const DiagnosisLine& diagnosisLine() const { return m_diagnosis; }
+    QLabel* diagnosisLabel() const { return m_diagnosisLabel; }
     // The class-time bar, or null for a session without a class time.
     const ClassTimeBar* classTimeBar() const { return m_bar.get(); }
     // The button, or null when the session does not show it.
@@ -123,6 +128,8 @@ class PlanListCell : public QFrame {
     PlanDicObserver& m_store;
     std::string m_planId;
     QLabel* m_text;
+    DiagnosisLine m_diagnosis;
+    QLabel* m_diagnosisLabel = nullptr;
     std::unique_ptr<ClassTimeBar> m_bar;
     std::map<PlanCellButton, QAbstractButton*> m_buttons;
 };

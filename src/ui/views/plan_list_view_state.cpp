@@ -18,6 +18,8 @@ QString planCellButtonText(PlanCellButton button) {
             return QStringLiteral("Irc日志");
         case PlanCellButton::heartAnalysis:
             return QStringLiteral("心跳分析");
+        case PlanCellButton::diagnosis:
+            return QStringLiteral("诊断");
         case PlanCellButton::learningReport:
             return QStringLiteral("学习报告");
         case PlanCellButton::businessLog:
@@ -30,6 +32,10 @@ QString planCellButtonText(PlanCellButton button) {
             return QStringLiteral("PS播放器");
     }
     return {};
+}
+
+LogPlatform logPlatformOf(const QString& platform) {
+    return platform == QLatin1String("Android") ? LogPlatform::Android : LogPlatform::iOS;
 }
 
 PlanListContent PlanListViewState::content(const PlanDicObserver& store) {
@@ -104,12 +110,26 @@ QString PlanListCellState::cardText(const PlanDicObserver& store, const std::str
     return text;
 }
 
+DiagnosisLine PlanListCellState::diagnosisLine(const PlanDicObserver& store, const std::string& planId,
+                                               LogPlatform platform) {
+    if (auto it = store.planFindingsDic.find(planId); it != store.planFindingsDic.end())
+        return pellomar::diagnosisLine(it->second);
+    return pellomar::diagnosisLine(sessionFindings(store, planId, platform));
+}
+
+QString PlanListCellState::description(const DiagnosisLine& line, const QString& classTimeBar) {
+    QString text = QString::fromStdString(line.text);
+    if (!classTimeBar.isEmpty()) text += QStringLiteral("；") + classTimeBar;
+    return text;
+}
+
 std::vector<PlanCellButton> PlanListCellState::buttons(const PlanDicObserver& store,
                                                        const std::string& planId, bool hasMetadata) {
     std::vector<PlanCellButton> shown;
     const FolderDic* folders = store.planDic.find(planId);
     if (folders != nullptr && folders->contains("IRC")) shown.push_back(PlanCellButton::ircLog);
     shown.push_back(PlanCellButton::heartAnalysis);
+    shown.push_back(PlanCellButton::diagnosis);
     shown.push_back(PlanCellButton::learningReport);
     shown.push_back(PlanCellButton::businessLog);
     if (hasMetadata) shown.push_back(PlanCellButton::playback);

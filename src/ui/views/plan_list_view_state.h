@@ -14,6 +14,7 @@
 #include "logparse/entity/log_parse_irc_entity.h"
 #include "logparse/entity/plan_dic_observer.h"
 #include "logparse/manager/class_time.h"
+#include "logparse/manager/session_findings.h"
 
 namespace pellomar {
 
@@ -32,6 +33,7 @@ struct PlanListTopBar {
 enum class PlanCellButton {
     ircLog,
     heartAnalysis,
+    diagnosis,
     learningReport,
     businessLog,
     playback,
@@ -40,6 +42,9 @@ enum class PlanCellButton {
 };
 
 QString planCellButtonText(PlanCellButton button);
+
+// The platform a session list's tab names ("iOS", "Android").
+LogPlatform logPlatformOf(const QString& platform);
 
 class PlanListViewState {
   public:
@@ -83,6 +88,14 @@ struct PlanListCellState {
     // getCurMetadataArr(planId) is not empty.
     static std::vector<PlanCellButton> buttons(const PlanDicObserver& store, const std::string& planId,
                                                bool hasMetadata);
+    // The card's diagnosis line ("诊断：心跳静默 2 · 切到后台 1"): from the
+    // store's findings of the session, or, while it has none for it, from
+    // findings computed now.
+    static DiagnosisLine diagnosisLine(const PlanDicObserver& store, const std::string& planId,
+                                       LogPlatform platform);
+    // The card's accessible description: the diagnosis line, then the
+    // class-time bar's summary when the card has one.
+    static QString description(const DiagnosisLine& line, const QString& classTimeBar);
 };
 
 // One playback interaction on the class-time bar.
