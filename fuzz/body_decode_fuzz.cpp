@@ -2,10 +2,14 @@
 // archives, which stay unpacked) and the UTF-8 check. Besides the sanitizers,
 // every input is checked against what decodeBody promises:
 // - both forms (bytes as they came, a buffer read from a file) agree;
+// - a gzip body fed to a GzipStream in pieces (their lengths taken from the
+//   input's own bytes, some pieces empty) is accepted or refused as the whole
+//   body is, and gives the same text;
 // - a body that is not gzip is kept byte for byte;
 // - a result is UTF-8 with zero padding after its end;
 // - the size bound accepts a text of exactly the bound and refuses one byte
 //   less.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +52,29 @@ std::optional<SharedText> decodeBuffer(std::string_view bytes, std::uint64_t bou
     }
 }
 
+// Feeds a gzip body to a stream in pieces whose lengths come from the body's
+// own bytes (read from its end), then checks the text as decodeBody does.
+std::optional<TextBuffer> decodeInPieces(std::string_view bytes, std::uint64_t bound) {
+    GzipStream stream(bound);
+    try {
+        std::size_t at = 0;
+        for (std::size_t k = 0; at < bytes.size(); ++k) {
+            const auto b = static_cast<unsigned char>(bytes[bytes.size() - 1 - k % bytes.size()]);
+            if (b & 0x80) stream.feed({});
+            // Mostly short pieces, now and then a long one.
+            std::size_t n = 1 + (b & 0x3F) * ((b & 0x40) != 0 ? 37 : 1);
+            n = std::min(n, bytes.size() - at);
+            stream.feed(bytes.substr(at, n));
+            at += n;
+        }
+        TextBuffer text = stream.finish();
+        if (!isValidUtf8(text.view())) return std::nullopt;
+        return text;
+    } catch (const BodyError&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,6 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<SharedText> text = decodeBytes(bytes, kBound);
     std::optional<SharedText> fromBuffer = decodeBuffer(bytes, kBound);
     if (text.has_value() != fromBuffer.has_value()) fail("the two forms disagree on success");
+    std::optional<TextBuffer> pieces;
+    if (isGzipped(bytes)) {
+        pieces = decodeInPieces(bytes, kBound);
+        if (pieces.has_value() != text.has_value())
+            fail("the body in pieces and the whole body disagree on success");
+    }
     if (!text) return 0;
     std::string_view out = (*text)->view();
     if ((*fromBuffer)->view() != out) fail("the two forms give different texts");
@@ -65,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (out != bytes) fail("a plain body was changed");
         return 0;
     }
+    if (pieces->view() != out) fail("the body in pieces gives a different text");
+    for (std::size_t i = 0; i < kTextPadding; ++i)
+        if (pieces->view().data()[out.size() + i] != '\0')
+            fail("the padding after the text in pieces is not zero");
     if (out.size() > kBound) fail("the text is beyond the size bound");
     std::optional<SharedText> exact = decodeBytes(bytes, out.size());
     if (!exact || (*exact)->view() != out) fail("a text of exactly the bound is refused");

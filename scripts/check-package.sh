@@ -45,6 +45,8 @@ done
 file "$tmp/usr/share/icons/hicolor/256x256/apps/pellomar.png" | grep -q 'PNG image data, 256 x 256' ||
   fail "the 256x256 icon is not a 256 x 256 PNG"
 dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6' || fail "Depends (dpkg-shlibdeps) names no Qt library"
+# gzip bodies are inflated with ISA-L (libisal-dev, scripts/install-deps.sh).
+dpkg-deb --field "$deb" Depends | grep -q 'libisal2' || fail "Depends (dpkg-shlibdeps) names no ISA-L library (libisal2)"
 
 # The maintainer is set once (PELLOMAR_PACKAGE_MAINTAINER in cmake/packaging.cmake)
 # and filled into the changelog's trailer lines and the copyright file.

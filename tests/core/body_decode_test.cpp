@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace pellomar {
 namespace {
 
@@ -18,6 +26,121 @@ std::string gzip(std::string_view text) {
     out.resize(zs.total_out);
     deflateEnd(&zs);
     return out;
+}
+
+// One member with a file name and a comment in its header (as the gzip tool
+// writes them), deflated at `level` (0: stored blocks).
+std::string gzipMember(std::string_view text, int level, const char* name) {
+    z_stream zs{};
+    deflateInit2(&zs, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    gz_header header{};
+    header.name = reinterpret_cast<Bytef*>(const_cast<char*>(name));
+    header.comment = reinterpret_cast<Bytef*>(const_cast<char*>("day log"));
+    header.hcrc = 1;
+    deflateSetHeader(&zs, &header);
+    std::string out(deflateBound(&zs, text.size()) + 256, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    zs.avail_in = static_cast<uInt>(text.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+// A tar archive (ustar) of the given files, end blocks included.
+std::string tarOf(std::initializer_list<std::pair<std::string_view, std::string_view>> files) {
+    std::string tar;
+    for (const auto& [name, data] : files) {
+        std::string header(512, '\0');
+        auto put = [&header](std::size_t at, std::string_view field) {
+            header.replace(at, field.size(), field);
+        };
+        auto octal = [](std::uint64_t value, int digits) {
+            std::string text(static_cast<std::size_t>(digits), '0');
+            for (int i = digits - 1; i >= 0 && value != 0; --i, value >>= 3)
+                text[static_cast<std::size_t>(i)] = static_cast<char>('0' + (value & 7));
+            return text;
+        };
+        put(0, name);
+        put(100, "0000644");
+        put(108, "0001750");
+        put(116, "0001750");
+        put(124, octal(data.size(), 11));
+        put(136, octal(1710460800, 11));  // 2024-03-15
+        put(148, "        ");
+        put(156, "0");
+        put(257, std::string_view("ustar\0"
+                                  "00",
+                                  8));
+        put(265, "pellomar");
+        put(297, "pellomar");
+        unsigned sum = 0;
+        for (char c : header) sum += static_cast<unsigned char>(c);
+        put(148, octal(sum, 6));
+        header[154] = '\0';
+        tar += header;
+        tar += data;
+        tar.append((512 - data.size() % 512) % 512, '\0');
+    }
+    tar.append(1024, '\0');
+    return tar;
+}
+
+// The pieces a body arrives in: of one size, or cut at random (seeded, some
+// pieces empty).
+struct Pieces {
+    const char* name;
+    std::size_t size;  // 0: random cuts
+};
+constexpr Pieces kPieces[] = {
+    {"1-byte pieces", 1}, {"7-byte pieces", 7}, {"4096-byte pieces", 4096}, {"random cuts", 0}};
+
+std::vector<std::string_view> cut(std::string_view body, const Pieces& pieces, std::uint32_t seed) {
+    std::vector<std::string_view> out;
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::size_t> length(0, 3000);
+    for (std::size_t at = 0; at < body.size();) {
+        std::size_t n = pieces.size != 0 ? pieces.size : length(random);
+        if (pieces.size == 0 && n > 2000) n = 0;  // an empty piece now and then
+        n = std::min(n, body.size() - at);
+        out.push_back(body.substr(at, n));
+        at += n;
+    }
+    return out;
+}
+
+// Feeds the pieces to a stream and finishes it: the text, or the message of
+// the BodyError. A stream that failed keeps failing with the same message.
+struct Streamed {
+    std::string text;
+    std::string error;
+};
+Streamed inflateStreamed(const std::vector<std::string_view>& pieces, std::uint64_t maxBytes) {
+    GzipStream stream(maxBytes);
+    Streamed result;
+    try {
+        for (std::string_view piece : pieces) stream.feed(piece);
+        TextBuffer text = stream.finish();
+        result.text = std::string(text.view());
+        EXPECT_EQ(text.view().data()[text.size()], '\0') << "padding after the text";
+    } catch (const BodyError& e) {
+        result.error = e.what();
+        try {
+            stream.feed("x");
+            ADD_FAILURE() << "a failed stream took more data";
+        } catch (const BodyError& again) {
+            EXPECT_EQ(again.what(), result.error);
+        }
+    }
+    return result;
+}
+
+std::string lines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + " 你好\n";
+    return text;
 }
 
 TEST(Gzip, MagicBytes) {
@@ -53,22 +176,150 @@ TEST(Gzip, CorruptTruncatedOrOversizedBodiesAreRefused) {
 // up to whole huge pages.
 TEST(Gzip, SizeBoundAcceptsExactlyTheBoundAndRefusesOneByteMore) {
     const std::string bigLine(1536 * 1024, 'x');
+    const std::string tar =
+        tarOf({{"ios/20240315.log", "{\"a\":1}\n"}, {"android/20240315.log", lines(300)}});
     const struct Case {
         const char* name;
         std::string body;
-        std::size_t textSize;
+        std::string text;
     } cases[] = {
-        {"sized by the trailer", gzip(std::string(1000, 'a')), 1000},
-        {"sized by the body (trailing zeros)", gzip("abc\n") + std::string(16, '\0'), 4},
-        {"grown to the bound", gzip(bigLine) + gzip("y"), bigLine.size() + 1},
-        {"rounded to huge pages", gzip(std::string(3 << 20, 'z')), std::size_t{3} << 20},
+        {"sized by the trailer", gzip(std::string(1000, 'a')), std::string(1000, 'a')},
+        {"sized by the body (trailing zeros)", gzip("abc\n") + std::string(16, '\0'), "abc\n"},
+        {"grown to the bound", gzip(bigLine) + gzip("y"), bigLine + "y"},
+        {"rounded to huge pages", gzip(std::string(3 << 20, 'z')), std::string(3 << 20, 'z')},
+        // A gzip-compressed tar archive is not unpacked: the text is the tar
+        // stream, headers and end blocks included.
+        {"a tar archive stays packed", gzip(tar), tar},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SharedText text;
-        EXPECT_NO_THROW(text = decodeBody(std::string_view(c.body), c.textSize));
-        EXPECT_EQ(textOf(text).size(), c.textSize);
-        EXPECT_THROW(decodeBody(std::string_view(c.body), c.textSize - 1), BodyError);
+        EXPECT_NO_THROW(text = decodeBody(std::string_view(c.body), c.text.size()));
+        EXPECT_TRUE(textOf(text) == c.text);
+        EXPECT_THROW(decodeBody(std::string_view(c.body), c.text.size() - 1), BodyError);
+    }
+}
+
+// A body fed in pieces gives the text the whole body gives, however it is
+// cut: inside headers (names, comments, header checksum), inside trailers,
+// between the two magic bytes of the next member, inside trailing zeros.
+TEST(GzipStream, PiecesGiveTheTextOfTheWholeBody) {
+    const std::string many = lines(20000);
+    const std::string tar = tarOf({{"ios/20240315.log", many.substr(0, 5000)}});
+    const struct Case {
+        const char* name;
+        std::string body;
+        std::string text;
+    } cases[] = {
+        {"one member", gzip(many), many},
+        {"three members", gzip("first\n") + gzip("") + gzip("third\n"), "first\nthird\n"},
+        {"named member, stored blocks", gzipMember(many.substr(0, 200000), 0, "day.log"),
+         many.substr(0, 200000)},
+        {"named members, best compression", gzipMember("a\n", 9, "a.log") + gzipMember(many, 9, "b.log"),
+         "a\n" + many},
+        {"an empty member", gzip(""), ""},
+        {"trailing zeros", gzip("abc\n") + gzip("def\n") + std::string(5000, '\0'), "abc\ndef\n"},
+        {"a tar archive", gzip(tar), tar},
+        {"highly compressed", gzip(std::string(3 << 20, 'z')), std::string(3 << 20, 'z')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextBuffer whole = gzipInflate(c.body);
+        ASSERT_TRUE(whole.view() == c.text);
+        for (const Pieces& pieces : kPieces) {
+            SCOPED_TRACE(pieces.name);
+            Streamed streamed = inflateStreamed(cut(c.body, pieces, 7), kMaxLogTextBytes);
+            EXPECT_EQ(streamed.error, "");
+            EXPECT_TRUE(streamed.text == c.text)
+                << streamed.text.size() << " bytes instead of " << c.text.size();
+        }
+    }
+}
+
+// Whole or in pieces, a bad body is refused with the same message. Where the
+// two inflaters word a damaged block differently, the message is checked up
+// to its prefix.
+TEST(GzipStream, BadBodiesAreRefusedWithTheirMessage) {
+    const std::string text = lines(3000);
+    const std::string z = gzip(text);
+    const std::string stored = gzipMember(text, 0, "day.log");
+    auto damaged = [](std::string body, std::size_t at) {
+        body[at] = static_cast<char>(body[at] ^ 0x5A);
+        return body;
+    };
+    std::string badMethod = gzip("abc");
+    badMethod[2] = 9;
+    std::string badFlags = gzip("abc");
+    badFlags[3] = static_cast<char>(badFlags[3] | 0x20);
+    const std::string cutShort = "gzip: data ends before the end of the stream";
+    const std::string trailing = "gzip: trailing data after the last member";
+    const std::string tooLarge = "gzip: text larger than the allowed size";
+    const std::string badCheck = "gzip: incorrect data check";
+    const struct Case {
+        const char* name;
+        std::string body;
+        std::uint64_t maxBytes;
+        std::string message;
+        bool prefixOnly;
+    } cases[] = {
+        {"cut in the data", z.substr(0, z.size() / 2), kMaxLogTextBytes, cutShort, false},
+        {"cut in the trailer", z.substr(0, z.size() - 3), kMaxLogTextBytes, cutShort, false},
+        {"cut in the next header", z + gzipMember("b", 1, "b.log").substr(0, 12), kMaxLogTextBytes, cutShort,
+         false},
+        {"only the magic bytes", "\x1f\x8b", kMaxLogTextBytes, cutShort, false},
+        {"trailing garbage", z + "garbage", kMaxLogTextBytes, trailing, false},
+        {"one magic byte after the last member", z + "\x1f", kMaxLogTextBytes, trailing, false},
+        {"wrong second magic byte", z + "\x1f\x8c" + z.substr(2), kMaxLogTextBytes, trailing, false},
+        {"zeros, then data", z + std::string(8, '\0') + "x", kMaxLogTextBytes, trailing, false},
+        {"zeros, then a member", z + std::string(1, '\0') + z, kMaxLogTextBytes, trailing, false},
+        {"damaged checksum", damaged(z, z.size() - 6), kMaxLogTextBytes, badCheck, false},
+        {"damaged text in a stored block", damaged(stored, stored.find("line 1500 ")), kMaxLogTextBytes,
+         badCheck, false},
+        {"damaged data mid-stream", damaged(damaged(z, z.size() / 2), z.size() / 2 + 1), kMaxLogTextBytes,
+         "gzip: ", true},
+        {"unknown compression method", badMethod, kMaxLogTextBytes, "gzip: unknown compression method",
+         false},
+        {"unknown header flags", badFlags, kMaxLogTextBytes, "gzip: unknown header flags set", false},
+        {"damaged name under a header checksum", damaged(stored, 12), kMaxLogTextBytes,
+         "gzip: header crc mismatch", false},
+        {"one byte over the bound", z, text.size() - 1, tooLarge, false},
+        {"far over the bound", gzip(std::string(1 << 20, 'q')), 4096, tooLarge, false},
+        {"over the bound in the second member", gzip("abc") + z, text.size() + 2, tooLarge, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            decodeBody(std::string_view(c.body), c.maxBytes);
+            ADD_FAILURE() << "the whole body was accepted";
+        } catch (const BodyError& e) {
+            std::string_view message = e.what();
+            EXPECT_EQ(c.prefixOnly ? message.substr(0, c.message.size()) : message, c.message) << message;
+            if (c.prefixOnly) {
+                EXPECT_NE(message, cutShort);
+                EXPECT_NE(message, trailing);
+                EXPECT_NE(message, tooLarge);
+            }
+        }
+        for (const Pieces& pieces : kPieces) {
+            SCOPED_TRACE(pieces.name);
+            Streamed streamed = inflateStreamed(cut(c.body, pieces, 11), c.maxBytes);
+            EXPECT_EQ(streamed.text, "");
+            std::string_view message = streamed.error;
+            EXPECT_EQ(c.prefixOnly ? message.substr(0, c.message.size()) : message, c.message) << message;
+        }
+    }
+}
+
+// The bound holds to the byte in pieces too, across members.
+TEST(GzipStream, BoundHoldsToTheByteInPieces) {
+    const std::string body = gzip("abc\n") + gzip(std::string(5000, 'd'));
+    for (const Pieces& pieces : kPieces) {
+        SCOPED_TRACE(pieces.name);
+        Streamed exact = inflateStreamed(cut(body, pieces, 3), 5004);
+        EXPECT_EQ(exact.error, "");
+        EXPECT_EQ(exact.text.size(), 5004u);
+        EXPECT_EQ(inflateStreamed(cut(body, pieces, 3), 5003).error,
+                  "gzip: text larger than the allowed size");
     }
 }
 

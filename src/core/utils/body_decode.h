@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "utils/gzip_stream.h"
 #include "utils/text_buffer.h"
 
 namespace pellomar {
@@ -20,8 +21,9 @@ inline constexpr std::uint64_t kMaxLogTextBytes = 8ULL << 30;  // 8 GiB
 
 bool isGzipped(std::string_view bytes);
 
-// Inflates gzip data (every member of a concatenation) into a text buffer.
-// Throws BodyError on corrupt or truncated data, or beyond `maxBytes`.
+// Inflates a whole gzip body (every member of a concatenation) into a text
+// buffer with a GzipStream fed once. Throws BodyError on corrupt or truncated
+// data, or beyond `maxBytes`.
 TextBuffer gzipInflate(std::string_view bytes, std::uint64_t maxBytes = kMaxLogTextBytes);
 
 bool isValidUtf8(std::string_view bytes);
