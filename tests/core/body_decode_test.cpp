@@ -14,10 +14,25 @@
 namespace pellomar {
 namespace {
 
-std::string gzip(std::string_view text) {
+// One gzip member of `text` deflated at `level` (0: stored blocks); with
+// `name`, its header also holds that file name, a comment, an extra field and
+// a header checksum (the optional parts a header can have).
+std::string gzipMember(std::string_view text, int level, const char* name) {
     z_stream zs{};
-    deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zs, text.size()) + 64, '\0');
+    deflateInit2(&zs, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    static char extra[] =
+        "PL\x04\0"
+        "abcd";  // one subfield of 4 bytes
+    gz_header header{};
+    if (name != nullptr) {
+        header.name = reinterpret_cast<Bytef*>(const_cast<char*>(name));
+        header.comment = reinterpret_cast<Bytef*>(const_cast<char*>("day log"));
+        header.extra = reinterpret_cast<Bytef*>(extra);
+        header.extra_len = sizeof extra - 1;
+        header.hcrc = 1;
+        deflateSetHeader(&zs, &header);
+    }
+    std::string out(deflateBound(&zs, text.size()) + 256, '\0');
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
     zs.avail_in = static_cast<uInt>(text.size());
     zs.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -28,25 +43,8 @@ std::string gzip(std::string_view text) {
     return out;
 }
 
-// One member with a file name and a comment in its header (as the gzip tool
-// writes them), deflated at `level` (0: stored blocks).
-std::string gzipMember(std::string_view text, int level, const char* name) {
-    z_stream zs{};
-    deflateInit2(&zs, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    gz_header header{};
-    header.name = reinterpret_cast<Bytef*>(const_cast<char*>(name));
-    header.comment = reinterpret_cast<Bytef*>(const_cast<char*>("day log"));
-    header.hcrc = 1;
-    deflateSetHeader(&zs, &header);
-    std::string out(deflateBound(&zs, text.size()) + 256, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    zs.avail_in = static_cast<uInt>(text.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
+std::string gzip(std::string_view text) {
+    return gzipMember(text, Z_BEST_SPEED, nullptr);
 }
 
 // A tar archive (ustar) of the given files, end blocks included.
@@ -280,7 +278,7 @@ TEST(GzipStream, BadBodiesAreRefusedWithTheirMessage) {
         {"unknown compression method", badMethod, kMaxLogTextBytes, "gzip: unknown compression method",
          false},
         {"unknown header flags", badFlags, kMaxLogTextBytes, "gzip: unknown header flags set", false},
-        {"damaged name under a header checksum", damaged(stored, 12), kMaxLogTextBytes,
+        {"damaged name under a header checksum", damaged(stored, 24), kMaxLogTextBytes,
          "gzip: header crc mismatch", false},
         {"one byte over the bound", z, text.size() - 1, tooLarge, false},
         {"far over the bound", gzip(std::string(1 << 20, 'q')), 4096, tooLarge, false},
