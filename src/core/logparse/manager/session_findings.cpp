@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kIrcFolder = "IRC";
 
 // How many records ahead a pass over a session asks the memory for.
-constexpr std::size_t kPrefetchAhead = 8;
+constexpr std::size_t kPrefetchAhead = 32;
 
 void prefetchRecord(const LogItemPtr& record) {
 #if defined(__GNUC__) || defined(__clang__)
@@ -136,17 +136,12 @@ namespace {
 struct GatheredSession {
     std::vector<std::string> folders;
     std::vector<std::size_t> folderCounts;
-    std::vector<const LogItemPtr*> records;
-    std::vector<std::uint32_t> folderOf;
+    std::vector<SessionEntry> records;
 };
 
 GatheredSession gatherSession(const PlanDicObserver& store, const std::string& planId) {
     GatheredSession g;
-    struct Slot {
-        std::int64_t clits;
-        const LogItemPtr* record;
-        std::uint32_t folder;
-    };
+    using Slot = SessionEntry;
     std::vector<Slot> slots;
 
     // The heartbeat and lifecycle records: those found in a folder are
@@ -171,7 +166,11 @@ GatheredSession gatherSession(const PlanDicObserver& store, const std::string& p
     slots.reserve(total + extra.size());
 
     auto add = [&](const LogItemPtr& r, std::uint32_t folder) {
-        slots.push_back({r->clits, &r, folder});
+        slots.push_back({.record = &r,
+                         .clits = r->clits,
+                         .tags = &r->tags(),
+                         .folder = folder,
+                         .foreground = r->isForeground});
         ++g.folderCounts[folder];
     };
     auto folderNumber = [&](std::string_view name) {
@@ -241,12 +240,7 @@ GatheredSession gatherSession(const PlanDicObserver& store, const std::string& p
         slots.swap(merged);
         runs = std::move(next);
     }
-    g.records.reserve(slots.size());
-    g.folderOf.reserve(slots.size());
-    for (const Slot& s : slots) {
-        g.records.push_back(s.record);
-        g.folderOf.push_back(s.folder);
-    }
+    g.records = std::move(slots);
     return g;
 }
 
@@ -257,22 +251,24 @@ SessionTimeline sessionTimeline(const PlanDicObserver& store, const std::string&
     SessionTimeline timeline;
     timeline.folders = std::move(g.folders);
     timeline.folderCounts = std::move(g.folderCounts);
-    timeline.folderOf = std::move(g.folderOf);
     timeline.records.reserve(g.records.size());
-    for (const LogItemPtr* r : g.records) timeline.records.push_back(*r);
+    timeline.folderOf.reserve(g.records.size());
+    for (const SessionEntry& e : g.records) {
+        timeline.records.push_back(*e.record);
+        timeline.folderOf.push_back(e.folder);
+    }
     return timeline;
 }
 
 std::optional<ClassWindow> classWindowOf(const std::optional<ClassTime>& classTime,
-                                         const std::vector<const LogItemPtr*>& timeOrdered) {
+                                         const std::vector<SessionEntry>& timeOrdered) {
     if (classTime && classTime->end > classTime->start)
         return ClassWindow{.start = classTime->start, .end = classTime->end, .fromClassTime = true};
     std::optional<std::int64_t> first, last;
-    for (const LogItemPtr* p : timeOrdered) {
-        const LogItemPtr& r = *p;
-        if (!r || r->clits <= 0) continue;
-        if (!first) first = r->clits;
-        last = r->clits;
+    for (const SessionEntry& e : timeOrdered) {
+        if (e.clits <= 0) continue;
+        if (!first) first = e.clits;
+        last = e.clits;
     }
     if (!first) return std::nullopt;
     return ClassWindow{.start = *first, .end = *last, .fromClassTime = false};
@@ -288,8 +284,8 @@ SessionMaterial sessionMaterial(const PlanDicObserver& store, const std::string&
     if (irc != g.folders.end() && store.planDic.find(planId) != nullptr &&
         store.planDic.find(planId)->contains(kIrcFolder)) {
         const auto number = static_cast<std::uint32_t>(irc - g.folders.begin());
-        for (std::size_t i = 0; i < g.records.size(); ++i)
-            if (g.folderOf[i] == number) m.ircRecords.push_back(g.records[i]);
+        for (const SessionEntry& e : g.records)
+            if (e.folder == number) m.ircRecords.push_back(e.record);
     }
     m.records = std::move(g.records);
     m.heartList = sessionHeartList(store, planId);
@@ -324,40 +320,38 @@ class RecordRules {
   public:
     RecordRules(const std::optional<ClassWindow>& window, FindingList& out) : m_window(window), m_out(out) {}
 
-    void add(const LogItemPtr& p) {
-        const LogItemEntity& r = *p;
-        const RecordTags* tags = &r.tags();
-        if (tags != m_lastTags) {
-            m_lastTags = tags;
-            newLogSession(p);
-            deviceChange(p);
+    void add(const SessionEntry& e) {
+        if (e.tags != m_lastTags) {
+            m_lastTags = e.tags;
+            newLogSession(e);
+            deviceChange(e);
         }
-        background(p);
-        logGap(p);
-        m_previous = &p;
+        background(e);
+        logGap(e);
+        m_previous = &e;
     }
 
     void finish() {
-        if (m_runFirst != nullptr) closeBackground((*m_previous)->clits);
+        if (m_runFirst != nullptr) closeBackground(m_previous->clits);
     }
 
   private:
-    void newLogSession(const LogItemPtr& p) {
-        const std::string_view id = p->sessionId();
+    void newLogSession(const SessionEntry& e) {
+        const std::string_view id = e.tags->sessionId;
         if (id.empty() || id == m_lastSessionId) return;
         m_lastSessionId = id;
         if (!m_seenSessions.insert(id).second || m_seenSessions.size() == 1) return;
         m_out.push_back({.kind = FindingKind::newLogSession,
                          .severity = FindingSeverity::warning,
-                         .start = p->clits,
+                         .start = e.clits,
                          .end = std::nullopt,
                          .count = 1,
                          .text = "新的日志会话（应用重启或重新登录）",
-                         .record = p});
+                         .record = *e.record});
     }
 
-    void deviceChange(const LogItemPtr& p) {
-        const std::string_view mode = p->deviceMode();
+    void deviceChange(const SessionEntry& e) {
+        const std::string_view mode = e.tags->deviceMode;
         if (mode.empty() || mode == kLifecycleDeviceMode) return;
         if (m_hasDevice && mode != m_device) {
             std::string text = "设备变化：";
@@ -366,31 +360,31 @@ class RecordRules {
             text += mode;
             m_out.push_back({.kind = FindingKind::deviceChange,
                              .severity = FindingSeverity::warning,
-                             .start = p->clits,
+                             .start = e.clits,
                              .end = std::nullopt,
                              .count = 1,
                              .text = std::move(text),
-                             .record = p});
+                             .record = *e.record});
         }
         m_device = mode;
         m_hasDevice = true;
     }
 
-    void background(const LogItemPtr& p) {
-        if (!p->isForeground) {
+    void background(const SessionEntry& e) {
+        if (!e.foreground) {
             if (m_runFirst == nullptr) {
-                m_runFirst = &p;
+                m_runFirst = &e;
                 m_runCount = 0;
             }
             ++m_runCount;
         } else if (m_runFirst != nullptr) {
-            closeBackground(p->clits);
+            closeBackground(e.clits);
         }
     }
 
     void closeBackground(std::int64_t end) {
         using namespace finding_rules;
-        const std::int64_t start = (*m_runFirst)->clits;
+        const std::int64_t start = m_runFirst->clits;
         const std::int64_t length = end - start;
         if (length >= kBackgroundNoteMs)
             m_out.push_back({.kind = FindingKind::background,
@@ -400,14 +394,14 @@ class RecordRules {
                              .end = end,
                              .count = m_runCount,
                              .text = "切到后台 " + durationText(length),
-                             .record = *m_runFirst});
+                             .record = *m_runFirst->record});
         m_runFirst = nullptr;
     }
 
-    void logGap(const LogItemPtr& p) {
+    void logGap(const SessionEntry& e) {
         if (m_previous == nullptr || !m_window) return;
-        const std::int64_t a = (*m_previous)->clits;
-        const std::int64_t b = p->clits;
+        const std::int64_t a = m_previous->clits;
+        const std::int64_t b = e.clits;
         if (b - a > finding_rules::kLogGapMs && a < m_window->end && b > m_window->start)
             m_out.push_back({.kind = FindingKind::logGap,
                              .severity = FindingSeverity::warning,
@@ -415,18 +409,18 @@ class RecordRules {
                              .end = b,
                              .count = 1,
                              .text = durationText(b - a) + " 无日志",
-                             .record = *m_previous});
+                             .record = *m_previous->record});
     }
 
     const std::optional<ClassWindow>& m_window;
     FindingList& m_out;
-    const LogItemPtr* m_previous = nullptr;
+    const SessionEntry* m_previous = nullptr;
     const RecordTags* m_lastTags = nullptr;
     std::string_view m_lastSessionId;
     std::unordered_set<std::string_view> m_seenSessions;
     std::string_view m_device;
     bool m_hasDevice = false;
-    const LogItemPtr* m_runFirst = nullptr;
+    const SessionEntry* m_runFirst = nullptr;
     int m_runCount = 0;
 };
 
@@ -511,13 +505,9 @@ void findIrcReconnects(const std::vector<const LogItemPtr*>& irc, FindingList& o
 FindingList findSessionFindings(const SessionMaterial& material) {
     FindingList out;
     RecordRules rules(material.window, out);
-    const std::vector<const LogItemPtr*>& records = material.records;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (i + kPrefetchAhead < records.size()) prefetchRecord(*records[i + kPrefetchAhead]);
-        const LogItemPtr& r = *records[i];
-        // Records without a time of their own take part in no rule.
-        if (r && r->clits > 0) rules.add(r);
-    }
+    // Records without a time of their own take part in no rule.
+    for (const SessionEntry& e : material.records)
+        if (e.clits > 0) rules.add(e);
     rules.finish();
     findHeartbeats(material, out);
     findIrcReconnects(material.ircRecords, out);

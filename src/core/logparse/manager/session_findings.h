@@ -60,13 +60,24 @@ struct ClassWindow {
     bool fromClassTime = false;
     bool operator==(const ClassWindow&) const = default;
 };
+// One record of a session in time order, with what the rules read of it,
+// taken once while the session's records are gathered: a later pass reads
+// these side by side instead of the records scattered over memory.
+struct SessionEntry {
+    const LogItemPtr* record = nullptr;
+    std::int64_t clits = 0;
+    const RecordTags* tags = nullptr;
+    std::uint32_t folder = 0;
+    bool foreground = true;
+};
+
 std::optional<ClassWindow> classWindowOf(const std::optional<ClassTime>& classTime,
-                                         const std::vector<const LogItemPtr*>& timeOrdered);
+                                         const std::vector<SessionEntry>& timeOrdered);
 
 // What the rules read. `records` point into the store's lists (or a test's):
 // the material is used while they do not change.
 struct SessionMaterial {
-    std::vector<const LogItemPtr*> records;     // the timeline's records, in time order
+    std::vector<SessionEntry> records;          // the timeline's records, in time order
     LogItemArr heartList;                       // sessionHeartList
     std::vector<const LogItemPtr*> ircRecords;  // the session's "IRC" folder, in time order
     std::optional<ClassWindow> window;
