@@ -1040,13 +1040,14 @@ class PlanPanelTest : public QObject {
         card->button(PlanCellButton::businessLog)->click();
         list->otherLogButton()->click();
         list->deviceListButton()->click();
+        card->button(PlanCellButton::diagnosis)->click();
         QCOMPARE(m_nav.log, (QStringList{"push /log_parse_sl/heart_list", "push /log_parse_sl/irc_list",
                                          "push /log_parse_sl/business_log", "push /log_parse_sl/other_log",
-                                         "push /log_parse_sl/device_list"}));
-        QCOMPARE(m_nav.pageTitles,
-                 (QStringList{"HeartListView 心跳分析", "IrcListView irc日志",
-                              "MoreFunctionNavigationView 场次1001业务日志分析",
-                              "OtherLogNavigationView 其他日志", "DeviceListView 设备列表"}));
+                                         "push /log_parse_sl/device_list", "push /log_parse_sl/diagnosis"}));
+        QCOMPARE(m_nav.pageTitles, (QStringList{"HeartListView 心跳分析", "IrcListView irc日志",
+                                                "MoreFunctionNavigationView 场次1001业务日志分析",
+                                                "OtherLogNavigationView 其他日志", "DeviceListView 设备列表",
+                                                "DiagnosisPage 场次1001诊断"}));
     }
 
     // Every control of the list reads as it shows; a card exposes its text.

@@ -17,6 +17,7 @@
 #include "ui/navigation/window_buttons.h"
 #include "ui/theme/fonts.h"
 #include "ui/views/device_list_view.h"
+#include "ui/views/diagnosis_page.h"
 #include "ui/views/heart_list_view.h"
 #include "ui/views/interact_list_view.h"
 #include "ui/views/interact_list_view_state.h"
@@ -358,6 +359,11 @@ PlanListActions DeskPlanInfoPanel::actionsFor(PlanDicObserver& store, const QStr
     };
     actions.openDeviceList = [this, nav, target] {
         nav->pushPage(pagePath("device_list"), new DeviceListView(*target, *nav));
+    };
+    actions.openDiagnosis = [this, nav, target, platform](std::string planId) {
+        const QString path = pagePath("diagnosis");
+        nav->pushPage(path,
+                      new DiagnosisPage(*target, planId, m_state.app(), logPlatformOf(platform), *nav, path));
     };
     return actions;
 }

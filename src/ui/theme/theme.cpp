@@ -148,7 +148,7 @@ Theme buildLightTheme(const AppConfigState& state) {
     // Session diagnosis: dark enough for small text on the white cards.
     t.findingAlert = QColor::fromRgba(0xFFD32F2F);
     t.findingWarning = QColor::fromRgba(0xFFB45309);
-    t.findingNote = QColor::fromRgba(0xFF607D8B);
+    t.findingNote = QColor::fromRgba(0xFF546E7A);
     t.diagnosisLineText = QColor::fromRgba(0xFF616161);
     t.folderTagBackground = QColor::fromRgba(0xFFE6EAF0);
     t.folderTagText = QColor::fromRgba(0xFF37474F);

@@ -95,7 +95,26 @@ void RecordLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         paintFocusOutline(*painter, card, 4);
 
     const QString text = index.data(Qt::DisplayRole).toString();
-    const QRect textRect = card.toRect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    QRect textRect = card.toRect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    if (m_tagOf) {
+        // The tag, then the line after it.
+        const QString tag = m_tagOf(index);
+        QFont tagFont = m_font;
+        tagFont.setPixelSize(kTagPixelSize);
+        tagFont.setBold(false);
+        const QFontMetrics tagMetrics(tagFont);
+        const int height = std::min(textRect.height(), tagMetrics.height() + 4);
+        const QRectF tagRect(textRect.left(), textRect.top() + (textRect.height() - height) / 2.0, m_tagWidth,
+                             height);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(theme.folderTagBackground);
+        painter->drawRoundedRect(tagRect, 3, 3);
+        painter->setFont(tagFont);
+        painter->setPen(theme.folderTagText);
+        painter->drawText(tagRect.adjusted(5, 0, -5, 0), Qt::AlignCenter | Qt::TextSingleLine,
+                          tagMetrics.elidedText(tag, Qt::ElideRight, m_tagWidth - 10));
+        textRect.setLeft(textRect.left() + m_tagWidth + kTagGap);
+    }
     painter->setFont(m_font);
     const QFontMetrics metrics(m_font);
     const Shown shown = shownPieces(text, m_matcher, metrics, textRect.width());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStyledItemDelegate>
+#include <functional>
 #include <vector>
 
 #include "app/search/line_search.h"
@@ -31,6 +32,16 @@ class RecordLineDelegate : public QStyledItemDelegate {
     const QString& searchText() const { return m_matcher.text(); }
     void setFont(const QFont& font) { m_font = font; }
     const QFont& font() const { return m_font; }
+    // A small tag painted before a row's line (a record's folder), `width`
+    // units wide, in the theme's tag colours; not part of the row's text.
+    // Empty: no tag.
+    void setRowTag(std::function<QString(const QModelIndex&)> tagOf, int width) {
+        m_tagOf = std::move(tagOf);
+        m_tagWidth = width;
+    }
+    int tagWidth() const { return m_tagOf ? m_tagWidth : 0; }
+    static constexpr int kTagPixelSize = 12;
+    static constexpr int kTagGap = 8;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -51,6 +62,8 @@ class RecordLineDelegate : public QStyledItemDelegate {
   private:
     LineMatcher m_matcher{QString()};
     QFont m_font;
+    std::function<QString(const QModelIndex&)> m_tagOf;
+    int m_tagWidth = 0;
 };
 
 }  // namespace pellomar

@@ -199,14 +199,7 @@ RecordListPage::RecordListPage(const QString& title, const LogItemArr& records, 
     : RecordListPage(title, linesOnWorker(records) ? nullptr : LineSnapshot::ofRecords(records), navigator,
                      std::move(options), parent) {
     if (m_model->lines()) return;  // made here already
-    if (m_searchBar) m_searchBar->setEnabled(false);
-    m_loading = new QLabel(QStringLiteral("加载中…"), m_list);
-    m_loading->setObjectName(QStringLiteral("recordListLoading"));
-    m_loading->setFont(pixelFont(16));
-    m_loading->setAlignment(Qt::AlignCenter);
-    m_loading->resize(m_list->size());
-    m_loading->show();
-    applyTheme();
+    showLoading();
     // The records are taken here; the worker only reads this copy.
     QThreadPool::globalInstance()->start([this, mailbox = m_mailbox.sender(), records = LogItemArr(records)] {
         LineSnapshotPtr lines = LineSnapshot::ofRecords(records);
@@ -216,6 +209,23 @@ RecordListPage::RecordListPage(const QString& title, const LogItemArr& records, 
 }
 
 RecordListPage::~RecordListPage() = default;
+
+void RecordListPage::showLoading() {
+    if (m_searchBar) m_searchBar->setEnabled(false);
+    if (!m_loading) {
+        m_loading = new QLabel(QStringLiteral("加载中…"), m_list);
+        m_loading->setObjectName(QStringLiteral("recordListLoading"));
+        m_loading->setFont(pixelFont(16));
+        m_loading->setAlignment(Qt::AlignCenter);
+    }
+    m_loading->resize(m_list->size());
+    m_loading->show();
+    applyTheme();
+}
+
+void RecordListPage::addToolRow(QWidget* row) {
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, row);
+}
 
 void RecordListPage::setLines(LineSnapshotPtr lines) {
     m_model->setLines(lines);

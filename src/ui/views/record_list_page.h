@@ -124,8 +124,15 @@ class RecordListPage : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+    // For pages that make their lines themselves (on a worker): "加载中…"
+    // over the list, the search off, until setLines.
+    void showLoading();
+    // The lines to list; the search starts over on them.
     void setLines(LineSnapshotPtr lines);
+    // A row of the page's own controls between the title bar and the list.
+    void addToolRow(QWidget* row);
+
+  private:
     QWidget* makeSearchTools();
     void applyFilter();
     void showSearch();
