@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "app/settings/app_config.h"
 #include "logparse/manager/log_plan_manager.h"
@@ -169,6 +170,14 @@ class DiagnosisPageTest : public QObject {
                  (QStringList{"10:05:03–10:08:03 警告 3分00秒 无日志", "10:10:05 提示 切到后台 0分15秒",
                               "10:17:00–10:19:00 严重 心跳静默 2分00秒"}));
         QCOMPARE(state.rows()[2].severity, FindingSeverity::alert);
+        // A range within one second is a moment; a raw time where local time
+        // cannot show one.
+        QCOMPARE(findingTimeText({.start = kTen + 303 * kSecond, .end = kTen + 303 * kSecond + 400}),
+                 QStringLiteral("10:05:03"));
+        QCOMPARE(findingTimeText({.start = kTen + 303 * kSecond, .end = kTen + 304 * kSecond}),
+                 QStringLiteral("10:05:03–10:05:04"));
+        QCOMPARE(findingTimeText({.start = std::numeric_limits<std::int64_t>::max()}),
+                 QString::number(std::numeric_limits<std::int64_t>::max()));
         QCOMPARE(state.summary(),
                  QString::fromStdString(diagnosisSummary(diagnoseSession(m_store, kPlan, LogPlatform::iOS),
                                                          "20231234", ClientApp::DV, LogPlatform::iOS)));

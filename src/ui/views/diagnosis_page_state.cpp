@@ -18,9 +18,11 @@ QString moment(std::int64_t millis, std::string_view pattern) {
 }  // namespace
 
 QString findingTimeText(const Finding& finding) {
-    QString text = moment(finding.start, "HH:mm:ss");
-    if (finding.end) text += QStringLiteral("–") + moment(*finding.end, "HH:mm:ss");
-    return text;
+    const QString start = moment(finding.start, "HH:mm:ss");
+    if (!finding.end) return start;
+    // A range within one second reads as a moment.
+    const QString end = moment(*finding.end, "HH:mm:ss");
+    return end == start ? start : start + QStringLiteral("–") + end;
 }
 
 QString findingSeverityText(FindingSeverity severity) {

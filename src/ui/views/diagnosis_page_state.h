@@ -15,7 +15,8 @@
 
 namespace pellomar {
 
-// "10:55:03", or "10:55:03–10:58:03" for a finding with an end.
+// "10:55:03", or "10:55:03–10:58:03" for a finding that ends in another
+// second.
 QString findingTimeText(const Finding& finding);
 // "严重", "警告", "提示".
 QString findingSeverityText(FindingSeverity severity);
