@@ -75,8 +75,8 @@ QColor severityColor(FindingSeverity severity) {
 
 // ---- DiagnosisFindingModel ----
 
-DiagnosisFindingModel::DiagnosisFindingModel(const std::vector<DiagnosisRow>& rows, QObject* parent)
-    : QAbstractListModel(parent), m_rows(rows) {}
+DiagnosisFindingModel::DiagnosisFindingModel(std::vector<DiagnosisRow> rows, QObject* parent)
+    : QAbstractListModel(parent), m_rows(std::move(rows)) {}
 
 int DiagnosisFindingModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());

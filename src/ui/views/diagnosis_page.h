@@ -34,12 +34,14 @@ class DiagnosisFindingModel : public QAbstractListModel {
   public:
     enum Role { TimeRole = Qt::UserRole + 1, SeverityRole, SeverityTextRole, TextRole };
 
-    explicit DiagnosisFindingModel(const std::vector<DiagnosisRow>& rows, QObject* parent = nullptr);
+    // The rows are the model's own: the page's state goes before its child
+    // objects do.
+    explicit DiagnosisFindingModel(std::vector<DiagnosisRow> rows, QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
   private:
-    const std::vector<DiagnosisRow>& m_rows;
+    std::vector<DiagnosisRow> m_rows;
 };
 
 // Paints a finding as a card: its time, its severity as a small mark in the
