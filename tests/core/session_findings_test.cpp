@@ -450,6 +450,38 @@ TEST(HeartCounts, MatchTheStoreCountersOnTheSampleDays) {
     EXPECT_GT(sessions, 3);
 }
 
+// All sessions of a store at once (as the decode worker runs them, passing
+// buffers from one session to the next) give what each session gives alone.
+TEST(Findings, AllSessionsAtOnceMatchEachAlone) {
+    std::size_t compared = 0;
+    for (const test::SampleDay& day : test::sampleDays()) {
+        SCOPED_TRACE(day.path.string());
+        PlanDicObserver dv, sl, bk;
+        decodePlatformInto(day.platform, makeSharedText(test::readFile(day.path)), day.user, dv, sl, bk);
+        const std::string_view platform = day.platform == LogPlatform::iOS ? "iOS" : "Android";
+        for (PlanDicObserver* store : {&dv, &sl, &bk}) {
+            for (const auto& [id, folders] : store->planDic)
+                if (id != kOtherPlan) store->getHeartCount(id, platform);
+            computeAllFindings(*store, day.platform);
+            for (const auto& [id, folders] : store->planDic) {
+                if (id == kOtherPlan) continue;
+                const FindingList alone = sessionFindings(*store, id, day.platform);
+                const FindingList& all = store->planFindingsDic.at(id);
+                ASSERT_EQ(all.size(), alone.size()) << id;
+                for (std::size_t i = 0; i < all.size(); ++i) {
+                    EXPECT_EQ(all[i].kind, alone[i].kind);
+                    EXPECT_EQ(all[i].start, alone[i].start);
+                    EXPECT_EQ(all[i].end, alone[i].end);
+                    EXPECT_EQ(all[i].text, alone[i].text);
+                    EXPECT_EQ(all[i].record, alone[i].record);
+                }
+                compared += all.size();
+            }
+        }
+    }
+    EXPECT_GT(compared, 10u);
+}
+
 Finding finding(FindingKind kind, FindingSeverity severity, std::int64_t start,
                 std::optional<std::int64_t> end, std::string text) {
     return {.kind = kind,

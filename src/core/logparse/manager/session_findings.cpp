@@ -139,10 +139,24 @@ struct GatheredSession {
     std::vector<SessionEntry> records;
 };
 
-GatheredSession gatherSession(const PlanDicObserver& store, const std::string& planId) {
+// Buffers a run over many sessions passes from one to the next, so that
+// only the largest session costs fresh memory.
+struct GatherBuffers {
+    std::vector<SessionEntry> slots;
+    std::vector<SessionEntry> merged;
+};
+
+GatheredSession gatherSession(const PlanDicObserver& store, const std::string& planId,
+                              GatherBuffers* buffers = nullptr) {
     GatheredSession g;
     using Slot = SessionEntry;
     std::vector<Slot> slots;
+    std::vector<Slot> merged;
+    if (buffers != nullptr) {
+        slots.swap(buffers->slots);
+        merged.swap(buffers->merged);
+        slots.clear();
+    }
 
     // The heartbeat and lifecycle records: those found in a folder are
     // struck off, the rest follow the folders. Only a record with the tags
@@ -225,7 +239,6 @@ GatheredSession gatherSession(const PlanDicObserver& store, const std::string& p
         const auto last = slots.begin() + static_cast<std::ptrdiff_t>(runs[i + 1]);
         if (!std::is_sorted(first, last, earlier)) std::stable_sort(first, last, earlier);
     }
-    std::vector<Slot> merged;
     while (runs.size() > 2) {
         merged.resize(slots.size());
         std::vector<std::size_t> next;
@@ -241,6 +254,7 @@ GatheredSession gatherSession(const PlanDicObserver& store, const std::string& p
         runs = std::move(next);
     }
     g.records = std::move(slots);
+    if (buffers != nullptr) buffers->merged.swap(merged);
     return g;
 }
 
@@ -274,11 +288,13 @@ std::optional<ClassWindow> classWindowOf(const std::optional<ClassTime>& classTi
     return ClassWindow{.start = *first, .end = *last, .fromClassTime = false};
 }
 
-SessionMaterial sessionMaterial(const PlanDicObserver& store, const std::string& planId,
-                                LogPlatform platform) {
+namespace {
+
+SessionMaterial materialOf(const PlanDicObserver& store, const std::string& planId, LogPlatform platform,
+                           GatherBuffers* buffers) {
     SessionMaterial m;
     m.platform = heartPlatformOf(platform);
-    GatheredSession g = gatherSession(store, planId);
+    GatheredSession g = gatherSession(store, planId, buffers);
     // The IRC folder's records, in the timeline's order.
     const auto irc = std::find(g.folders.begin(), g.folders.end(), kIrcFolder);
     if (irc != g.folders.end() && store.planDic.find(planId) != nullptr &&
@@ -291,6 +307,13 @@ SessionMaterial sessionMaterial(const PlanDicObserver& store, const std::string&
     m.heartList = sessionHeartList(store, planId);
     m.window = classWindowOf(sessionClassTime(store, planId), m.records);
     return m;
+}
+
+}  // namespace
+
+SessionMaterial sessionMaterial(const PlanDicObserver& store, const std::string& planId,
+                                LogPlatform platform) {
+    return materialOf(store, planId, platform, nullptr);
 }
 
 namespace {
@@ -523,8 +546,13 @@ FindingList sessionFindings(const PlanDicObserver& store, const std::string& pla
 }
 
 void computeAllFindings(PlanDicObserver& store, LogPlatform platform) {
-    for (const auto& [id, folders] : store.planDic)
-        if (id != kOtherPlan) store.planFindingsDic[id] = sessionFindings(store, id, platform);
+    GatherBuffers buffers;
+    for (const auto& [id, folders] : store.planDic) {
+        if (id == kOtherPlan) continue;
+        SessionMaterial material = materialOf(store, id, platform, &buffers);
+        store.planFindingsDic[id] = findSessionFindings(material);
+        buffers.slots = std::move(material.records);
+    }
 }
 
 SessionDiagnosis diagnoseSession(const PlanDicObserver& store, const std::string& planId,
