@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "logparse/manager/register_log_manager.h"
 #include "test_support.h"
 #include "utils/time_text.h"
 
@@ -413,6 +414,7 @@ TEST(Findings, PointAtRecordsNotPositions) {
 // response of another address is not counted), on every session of every
 // sample day.
 TEST(HeartCounts, MatchTheStoreCountersOnTheSampleDays) {
+    RegisterLogManager::registerManager().registerAll();
     int sessions = 0;
     for (const test::SampleDay& day : test::sampleDays()) {
         SCOPED_TRACE(day.path.string());
@@ -453,6 +455,7 @@ TEST(HeartCounts, MatchTheStoreCountersOnTheSampleDays) {
 // All sessions of a store at once (as the decode worker runs them, passing
 // buffers from one session to the next) give what each session gives alone.
 TEST(Findings, AllSessionsAtOnceMatchEachAlone) {
+    RegisterLogManager::registerManager().registerAll();
     std::size_t compared = 0;
     for (const test::SampleDay& day : test::sampleDays()) {
         SCOPED_TRACE(day.path.string());
