@@ -113,7 +113,7 @@ std::optional<std::int64_t> recordingSeconds(std::string_view position) {
     const auto minutes = digitsAt(position, colon + 1, 2);
     const auto seconds = digitsAt(position, colon + 4, 2);
     if (!hours || !minutes || !seconds || *minutes > 59 || *seconds > 59) return std::nullopt;
-    return std::int64_t{*hours} * 3600 + *minutes * 60 + *seconds;
+    return std::int64_t{*hours} * 3600 + std::int64_t{*minutes} * 60 + *seconds;
 }
 
 std::optional<std::int64_t> sessionTime(const PlanDicObserver& store, const std::string& planId) {
