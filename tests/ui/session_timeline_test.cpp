@@ -236,15 +236,24 @@ class SessionTimelineTest : public QObject {
         QFont tagFont;
         tagFont.setPixelSize(RecordLineDelegate::kTagPixelSize);
         QVERIFY(tag >= QFontMetrics(tagFont).horizontalAdvance(QStringLiteral("HTTP请求")));
-        const QImage image = page->listView()->viewport()->grab().toImage();
-        const qreal ratio = image.devicePixelRatio();
-        const QRect row = page->listView()->visualRect(page->model()->index(0));
+        // The list lays its rows out on a later turn of the event loop; on a
+        // busy machine the first grab can come before it.
         const QColor fill = ThemeController::instance().theme().folderTagBackground;
-        const int left = row.left() + 10 + RecordLineDelegate::kPadding;
-        int tagPixels = 0;
-        for (int x = left + 2; x < left + tag - 2; ++x)
-            if (image.pixelColor(QPoint(x, row.center().y()) * ratio) == fill) ++tagPixels;
-        QVERIFY2(tagPixels > tag / 3, qPrintable(QString::number(tagPixels)));
+        QImage image;
+        qreal ratio = 1;
+        QRect row;
+        int left = 0;
+        const auto tagPixelsNow = [&] {
+            image = page->listView()->viewport()->grab().toImage();
+            ratio = image.devicePixelRatio();
+            row = page->listView()->visualRect(page->model()->index(0));
+            left = row.left() + 10 + RecordLineDelegate::kPadding;
+            int pixels = 0;
+            for (int x = left + 2; x < left + tag - 2; ++x)
+                if (image.pixelColor(QPoint(x, row.center().y()) * ratio) == fill) ++pixels;
+            return pixels;
+        };
+        QTRY_VERIFY2(tagPixelsNow() > tag / 3, qPrintable(QString::number(tagPixelsNow())));
         // The line starts after the tag: nothing of the tag's colour there.
         int after = 0;
         for (int x = left + tag + RecordLineDelegate::kTagGap + 2; x < left + tag + 60; ++x)
