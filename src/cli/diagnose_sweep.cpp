@@ -21,22 +21,12 @@
 #include "decode_command.h"
 #include "diagnose_command.h"
 #include "diagnose_report.h"
+#include "request_state.h"
 #include "utils/body_decode.h"
 
 namespace pellomar::cli {
 
 namespace {
-
-bool finished(const PlanDicObserver& store) {
-    return (store.tipStatus == TipStatus::results || store.tipStatus == TipStatus::message) &&
-           !store.isParsing;
-}
-
-bool allFinished(LogParsePlanObserver& holder) {
-    for (auto* s : holder.allStores())
-        if (!finished(*s)) return false;
-    return true;
-}
 
 // One user in flight. Members are destroyed bottom up: the listeners first,
 // the holder last.

@@ -13,6 +13,7 @@
 #include "cli_args.h"
 #include "commands.h"
 #include "decode_command.h"
+#include "request_state.h"
 #include "store_json.h"
 #include "utils/json_text.h"
 
@@ -42,18 +43,6 @@ const char* kFetchHelp =
     "Local times use the TZ time zone. Debug lines go to stderr when PELLOMAR_DEBUG=1.\n"
     "Exit codes: 0 when every platform finished (also with a message such as \"未查询到相关日志\"),\n"
     "1 when the deadline passed, 2 on bad usage (including a refused user ID or date).\n";
-
-// Results or a message, and no decode running.
-bool finished(const PlanDicObserver& store) {
-    return (store.tipStatus == TipStatus::results || store.tipStatus == TipStatus::message) &&
-           !store.isParsing;
-}
-
-bool allFinished(LogParsePlanObserver& holder) {
-    for (auto* s : holder.allStores())
-        if (!finished(*s)) return false;
-    return true;
-}
 
 // A store as 'decode' writes it, with the platform's RTC archive address added
 // as the last member.

@@ -29,18 +29,6 @@ namespace {
 
 constexpr std::string_view kNetworkEvent = "debug_http_response_log_v1";
 
-std::string_view appName(ClientApp app) {
-    switch (app) {
-        case ClientApp::DV:
-            return "Dorvane";
-        case ClientApp::SL:
-            return "Strell";
-        case ClientApp::BK:
-            return "Belisk";
-    }
-    return {};
-}
-
 std::string_view lifeCycleLabel(ClientApp app) {
     return app == ClientApp::BK ? "DVReadClassRoomLifeCycleLabel" : "DVLiveRoomLifeCycleLabel";
 }
@@ -74,7 +62,7 @@ PassContext::PassContext(LogPlatform platform, PartResult& part,
 
 void PassContext::dropLines(ClientApp app, std::string_view part, std::string_view why) {
     if (!debugEnabled()) return;
-    std::string name(appName(app));
+    std::string name(clientAppName(app));
     debugLog({name, " 异常日志 ", part});
     debugLog({name, " logParse, Exception===============>", why});
 }
@@ -544,7 +532,7 @@ PlatformDecodeResult decodePlatform(LogPlatform platform, const SharedText& text
         for (ClientApp app : kClientApps) {
             if (!apps.has(app)) continue;
             if (platform == LogPlatform::Android) {
-                debugLog({"logParse,", appName(app), "数据解析开始 时间==>:", now});
+                debugLog({"logParse,", clientAppName(app), "数据解析开始 时间==>:", now});
             } else {
                 debugLog({"logParse, 时间==>:", now});
             }
@@ -563,8 +551,8 @@ PlatformDecodeResult decodePlatform(LogPlatform platform, const SharedText& text
         for (ClientApp app : kClientApps) {
             if (!apps.has(app)) continue;
             if (platform == LogPlatform::Android) {
-                debugLog({appName(app), "用户Android 日志解析完成 共", std::to_string(result.app(app).count),
-                          "条, 耗时==>:", ms, " ms"});
+                debugLog({clientAppName(app), "用户Android 日志解析完成 共",
+                          std::to_string(result.app(app).count), "条, 耗时==>:", ms, " ms"});
             } else {
                 debugLog({"用户日志解析完成, 耗时==>:", ms, " ms"});
             }
