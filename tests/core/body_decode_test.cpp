@@ -321,6 +321,76 @@ TEST(GzipStream, BoundHoldsToTheByteInPieces) {
     }
 }
 
+// A download fed in pieces as it arrives gives what the whole body gives:
+// the same text, or the same refusal. The first piece may be a single byte,
+// so the gzip magic itself can be cut in two.
+TEST(BodyStreamTest, PiecesGiveWhatTheWholeBodyGives) {
+    const std::string many = lines(5000);
+    const std::string z = gzip(many);
+    const std::string tar = tarOf({{"ios/20240315.log", many.substr(0, 3000)}});
+    const std::string tooLarge = "gzip: text larger than the allowed size";
+    const std::string notUtf8 = "the log text is not valid UTF-8";
+    const struct Case {
+        const char* name;
+        std::string body;
+        std::uint64_t maxBytes;
+        std::string text;   // when accepted
+        std::string error;  // when refused (a prefix for damaged data)
+    } cases[] = {
+        {"gzip, several members", gzip("first\n") + z + std::string(9, '\0'), kMaxLogTextBytes,
+         "first\n" + many, ""},
+        {"a tar archive stays packed", gzip(tar), kMaxLogTextBytes, tar, ""},
+        {"an empty member", gzip(""), kMaxLogTextBytes, "", ""},
+        {"plain text", many, kMaxLogTextBytes, many, ""},
+        {"an empty body", "", kMaxLogTextBytes, "", ""},
+        {"one byte, the first of the magic", "\x1f", kMaxLogTextBytes, "\x1f", ""},
+        {"plain text of exactly the bound", many, many.size(), many, ""},
+        {"plain text one byte over the bound", many, many.size() - 1, "",
+         "log text larger than the allowed size"},
+        {"gzip of exactly the bound", z, many.size(), many, ""},
+        {"gzip one byte over the bound", z, many.size() - 1, "", tooLarge},
+        {"cut stream", z.substr(0, z.size() / 3), kMaxLogTextBytes, "",
+         "gzip: data ends before the end of the stream"},
+        {"trailing garbage", z + "garbage", kMaxLogTextBytes, "",
+         "gzip: trailing data after the last member"},
+        {"damaged mid-stream",
+         [&] {
+             std::string d = z;
+             d[d.size() / 2] = static_cast<char>(d[d.size() / 2] ^ 0x5A);
+             d[d.size() / 2 + 1] = static_cast<char>(d[d.size() / 2 + 1] ^ 0x5A);
+             return d;
+         }(),
+         kMaxLogTextBytes, "", "gzip: "},
+        {"plain, not UTF-8", "abc\xc3(", kMaxLogTextBytes, "", notUtf8},
+        {"gzip, not UTF-8", gzip(many + "\xe4\xbd"), kMaxLogTextBytes, "", notUtf8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::string_view>> ways;
+        ways.push_back({c.body});
+        for (const Pieces& pieces : kPieces) ways.push_back(cut(c.body, pieces, 5));
+        for (std::size_t w = 0; w < ways.size(); ++w) {
+            SCOPED_TRACE(w == 0 ? "whole" : kPieces[w - 1].name);
+            BodyStream stream(c.maxBytes);
+            std::string text, error;
+            try {
+                for (std::string_view piece : ways[w]) stream.feed(piece);
+                SharedText got = stream.finish();
+                text = std::string(textOf(got));
+                EXPECT_EQ(got->view().data()[got->size()], '\0') << "padding after the text";
+            } catch (const BodyError& e) {
+                error = e.what();
+                EXPECT_THROW(stream.finish(), BodyError) << "a refused body stays refused";
+            }
+            EXPECT_TRUE(text == c.text) << text.size() << " bytes instead of " << c.text.size();
+            if (c.error.empty())
+                EXPECT_EQ(error, "");
+            else
+                EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+        }
+    }
+}
+
 TEST(Utf8, InvalidTextIsRefusedEvenAfterInflating) {
     EXPECT_THROW(decodeBody("abc\xff"), BodyError);
     EXPECT_THROW(decodeBody("\xe4\xbd"), BodyError);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "utils/gzip_stream.h"
 
@@ -50,6 +51,77 @@ SharedText decodeBody(std::string_view bytes, std::uint64_t maxBytes) {
     }
     TextBuffer text = gzipInflate(bytes, maxBytes);
     if (!isValidUtf8(text.view())) throw BodyError("the log text is not valid UTF-8");
+    return std::make_shared<const TextBuffer>(std::move(text));
+}
+
+BodyStream::BodyStream(std::uint64_t maxBytes) : m_maxBytes(maxBytes) {}
+
+BodyStream::~BodyStream() = default;
+
+void BodyStream::fail(const std::string& message) {
+    m_kind = Kind::Failed;
+    m_error = message;
+    // What was inflated goes at once: a refused body may be large.
+    m_gzip.reset();
+    m_plain = TextBuffer();
+    throw BodyError(m_error);
+}
+
+void BodyStream::feed(std::string_view piece) {
+    if (m_kind == Kind::Failed) throw BodyError(m_error);
+    if (piece.empty()) return;
+    if (m_kind == Kind::Unknown) {
+        if (m_head.empty() && piece.size() == 1) {
+            m_head.assign(piece);
+            return;
+        }
+        std::string head = m_head;
+        head.append(piece.substr(0, 2 - head.size()));
+        if (isGzipped(head)) {
+            m_kind = Kind::Gzip;
+            m_gzip.emplace(m_maxBytes);
+        } else {
+            m_kind = Kind::Plain;
+        }
+        const std::string held = std::exchange(m_head, std::string());
+        take(held);
+    }
+    take(piece);
+}
+
+void BodyStream::take(std::string_view piece) {
+    if (piece.empty()) return;
+    try {
+        if (m_kind == Kind::Gzip) {
+            m_gzip->feed(piece);
+            return;
+        }
+        if (m_plain.size() + piece.size() > m_maxBytes) fail("log text larger than the allowed size");
+        m_plain.append(piece.data(), piece.size());
+    } catch (const BodyError& e) {
+        if (m_kind != Kind::Failed) fail(e.what());
+        throw;
+    }
+}
+
+SharedText BodyStream::finish() {
+    if (m_kind == Kind::Failed) throw BodyError(m_error);
+    if (m_kind == Kind::Unknown) {
+        // Nothing, or one byte: not gzip data.
+        m_kind = Kind::Plain;
+        take(std::exchange(m_head, std::string()));
+    }
+    TextBuffer text;
+    try {
+        text = m_kind == Kind::Gzip ? m_gzip->finish() : std::move(m_plain);
+    } catch (const BodyError& e) {
+        fail(e.what());
+    }
+    m_gzip.reset();
+    if (text.capacity() == 0) text = TextBuffer(0);  // the padding after an empty text
+    if (!isValidUtf8(text.view())) fail("the log text is not valid UTF-8");
+    m_kind = Kind::Failed;
+    m_error = "the body was already taken";
     return std::make_shared<const TextBuffer>(std::move(text));
 }
 

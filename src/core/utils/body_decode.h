@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "utils/gzip_stream.h"
@@ -35,6 +37,37 @@ SharedText decodeBody(std::string_view bytes, std::uint64_t maxBytes = kMaxLogTe
 // The same for a body already in a text buffer (a file read from disk); a
 // plain UTF-8 body is kept without a copy.
 SharedText decodeBody(TextBuffer&& body, std::uint64_t maxBytes = kMaxLogTextBytes);
+
+// A downloaded body fed in pieces as they arrive, under the rules of
+// decodeBody: a body that starts with the gzip magic is inflated piece by
+// piece (GzipStream, no size guess: the trailer is not at hand yet), any
+// other body is kept as it is; finish() checks that the text is UTF-8 and
+// gives the shared text. feed() and finish() throw BodyError when the body is
+// refused (a plain body beyond `maxBytes` included); after that the stream is
+// spent and what was inflated is freed.
+class BodyStream {
+  public:
+    explicit BodyStream(std::uint64_t maxBytes = kMaxLogTextBytes);
+    ~BodyStream();
+    BodyStream(const BodyStream&) = delete;
+    BodyStream& operator=(const BodyStream&) = delete;
+
+    void feed(std::string_view piece);
+    SharedText finish();
+
+  private:
+    void take(std::string_view piece);
+    [[noreturn]] void fail(const std::string& message);
+
+    std::uint64_t m_maxBytes;
+    // The first byte, while it alone has arrived: one byte does not tell a
+    // gzip body from a plain one.
+    std::string m_head;
+    enum class Kind { Unknown, Gzip, Plain, Failed } m_kind = Kind::Unknown;
+    std::optional<GzipStream> m_gzip;
+    TextBuffer m_plain;
+    std::string m_error;
+};
 
 // Reads a whole file into a padded text buffer. Throws std::runtime_error with
 // the reason when it cannot.
