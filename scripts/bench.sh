@@ -2,18 +2,24 @@
 # Decoding speed and memory on generated texts (256 MB by default: far beyond
 # any processor cache).
 #   scripts/bench.sh [BUILD_DIR] [SIZE]
-# 1. Whole commands, interleaved: every round runs each command once, in turn,
-#    on the same file, so that all of them see the same machine; the order
-#    rotates from round to round. For each:
-#    median and best wall time, and median peak resident memory (GNU time).
+# 1. Whole commands, interleaved: every round (ROUNDS, 10 by default) runs
+#    each command once, in turn, on the same file, so that all of them see the
+#    same machine; each round starts one command further on. For each: the
+#    best, the median and the 90th percentile (nearest rank: the value at rank
+#    ceil(0.9 n) of the sorted list) of wall time and of peak resident memory
+#    (GNU time), MB/s at the median, the median peak memory divided by the
+#    text's size (rss/text, goal <= 1.3 for the command line) and the share of
+#    the command line's median throughput a reference reaches.
 #      cli          pellomar-cli decode --summary (THREADS: its --threads, when
 #                   the build has it)
 #      raw-cli      reads the file with the command line's own code (same buffer,
 #                   pages and UTF-8 check), then one simdjson DOM parse per entry
 #      raw-padded   the same parse after simdjson's padded_string::load
 #      jq           jq's filter of the iOS entries of one user (iOS text only)
-#    The ratios compare throughput: raw-cli / cli is the share of the raw
-#    reference's speed the decoder reaches.
+#    The ratios compare median throughput: raw-cli's cli_% is the share of the
+#    raw reference's speed the decoder reaches.
+#    PELLOMAR_HUGE_PAGES (advise, none, never, disable) is passed on to the
+#    programs if set: a measuring aid for the memory's huge-page policy.
 # 2. perf stat of the command line (page faults, instructions, cycles), when
 #    perf can count here.
 # 3. In memory: Google Benchmark of the decoder beside simdjson's DOM parse
@@ -22,7 +28,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 SIZE=${2:-256M}
-ROUNDS=${ROUNDS:-5}
+ROUNDS=${ROUNDS:-10}
 USER_ID=20231234
 DATA=bench-data
 BIN=$BUILD/bin
@@ -89,15 +95,20 @@ for p in android ios; do
   done
 done
 
-echo "rounds: $ROUNDS, interleaved; size: $SIZE; threads: ${THREADS:-default}"
+echo "rounds: $ROUNDS, interleaved, rotating; size: $SIZE; threads: ${THREADS:-default};" \
+  "huge pages: ${PELLOMAR_HUGE_PAGES:-default}; load: $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 - "$RESULTS" "$DATA" "$SIZE" <<'PY'
-import os, statistics, sys
+import math, os, statistics, sys
 from collections import defaultdict
 runs = defaultdict(list)
 for line in open(sys.argv[1]):
     name, platform, secs, kb = line.split()
     runs[(platform, name)].append((float(secs), int(kb)))
-print(f"{'platform':<8} {'command':<11} {'median_s':>9} {'best_s':>7} {'MB/s':>7} {'peak_MB':>8} {'x_text':>7} {'cli_%':>6}")
+def p90(values):
+    # Nearest rank: the value at rank ceil(0.9 n) of the sorted list.
+    return sorted(values)[math.ceil(0.9 * len(values)) - 1]
+print(f"{'platform':<8} {'command':<11} {'best_s':>7} {'median_s':>8} {'p90_s':>7} {'MB/s':>6} "
+      f"{'best_MB':>7} {'med_MB':>7} {'p90_MB':>7} {'rss/text':>8} {'cli_%':>6}")
 for platform in ("android", "ios"):
     size = os.path.getsize(os.path.join(sys.argv[2], f"{platform}-{sys.argv[3]}.txt"))
     cli = statistics.median(s for s, _ in runs[(platform, "cli")])
@@ -105,13 +116,15 @@ for platform in ("android", "ios"):
         r = runs.get((platform, name))
         if not r:
             continue
-        med = statistics.median(s for s, _ in r)
-        best = min(s for s, _ in r)
-        peak = statistics.median(k for _, k in r) / 1024
+        secs = [s for s, _ in r]
+        mb = [k / 1024 for _, k in r]
+        med = statistics.median(secs)
+        peak = statistics.median(mb)
         # Share of this reference's throughput that the decoder reaches.
         share = f"{100 * med / cli:6.0f}" if name != "cli" else f"{'':>6}"
-        print(f"{platform:<8} {name:<11} {med:9.3f} {best:7.3f} {size / 1048576 / med:7.0f} {peak:8.0f} "
-              f"{peak * 1048576 / size:7.2f} {share}")
+        print(f"{platform:<8} {name:<11} {min(secs):7.3f} {med:8.3f} {p90(secs):7.3f} {size / 1048576 / med:6.0f} "
+              f"{min(mb):7.0f} {peak:7.0f} {p90(mb):7.0f} {peak * 1048576 / size:8.2f} {share}")
+print("rss/text: median peak resident memory / text size (goal <= 1.3 for cli)")
 PY
 
 echo
