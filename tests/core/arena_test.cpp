@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include "utils/text_buffer.h"
 
@@ -101,6 +108,116 @@ TEST(ArenaTest, MemoryGivenBackIsWhollyUsableAgain) {
     char* p = again.allocateChars(100);
     std::memset(p, 'a', 100);
     EXPECT_EQ(std::string_view(p, 100), std::string(100, 'a'));
+}
+
+TEST(HugePagePolicyTest, NamesParseToTheirPoliciesAndNothingElseDoes) {
+    struct Case {
+        const char* text;
+        std::optional<HugePagePolicy> policy;
+    };
+    const Case cases[] = {
+        {"advise", HugePagePolicy::Advise},
+        {"none", HugePagePolicy::None},
+        {"never", HugePagePolicy::Never},
+        {"disable", HugePagePolicy::Disable},
+        {"", std::nullopt},
+        {"Advise", std::nullopt},
+        {"never ", std::nullopt},
+        {"always", std::nullopt},
+        {"madvise", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseHugePagePolicy(c.text), c.policy);
+        if (c.policy) {
+            EXPECT_EQ(hugePagePolicyName(*c.policy), c.text);
+        }
+    }
+}
+
+#ifdef __linux__
+// The VmFlags line of the mapping that holds `address` in /proc/self/smaps,
+// as a list of its two-letter flags.
+std::vector<std::string> mappingFlags(const void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        unsigned long long start = 0, end = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> start >> dash >> end && dash == '-' && line.find(':') > line.find(' ')) {
+            inside = start <= at && at < end;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            std::istringstream flags(line.substr(8));
+            std::vector<std::string> out;
+            for (std::string f; flags >> f;) out.push_back(f);
+            return out;
+        }
+    }
+    return {};
+}
+
+bool has(const std::vector<std::string>& flags, const char* flag) {
+    return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+#endif
+
+// Under every policy a big block is mapped, usable in full and keeps its
+// contents when it grows; the mapping carries the advice of the policy
+// (Advise: huge pages asked for, Never: refused, None and Disable: neither)
+// and Disable switches huge pages off for the process until another policy is
+// set.
+TEST(HugePagePolicyTest, BigBlocksWorkAndCarryTheAdviceOfEachPolicy) {
+    const HugePagePolicy before = hugePagePolicy();
+#ifdef __linux__
+    const bool thpKernel = std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled");
+    const int disabledAtStart = prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0);
+#endif
+    struct Case {
+        HugePagePolicy policy;
+        bool advised, refused, processOff;
+    };
+    const Case cases[] = {
+        {HugePagePolicy::Advise, true, false, false}, {HugePagePolicy::None, false, false, false},
+        {HugePagePolicy::Never, false, true, false},  {HugePagePolicy::Disable, false, false, true},
+        {HugePagePolicy::Advise, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(hugePagePolicyName(c.policy)));
+        setHugePagePolicy(c.policy);
+        EXPECT_EQ(hugePagePolicy(), c.policy);
+        MemoryBlock block((std::size_t{3} << 20) + 5);
+        ASSERT_NE(block.data(), nullptr);
+        ASSERT_GE(block.size(), (std::size_t{3} << 20) + 5);
+        for (std::size_t i = 0; i < block.size(); i += 4096) block.data()[i] = static_cast<char>(i / 4096);
+        block.data()[block.size() - 1] = 'e';
+        const std::size_t oldSize = block.size();
+        block.grow(std::size_t{9} << 20);
+        ASSERT_GE(block.size(), std::size_t{9} << 20);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < oldSize; i += 4096)
+            wrong += block.data()[i] != static_cast<char>(i / 4096);
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(block.data()[oldSize - 1], 'e');
+        std::memset(block.data() + oldSize, 'g', block.size() - oldSize);
+        EXPECT_EQ(block.data()[block.size() - 1], 'g');
+#ifdef __linux__
+        if (thpKernel) {
+            for (const char* part : {block.data(), block.data() + block.size() - 1}) {
+                const std::vector<std::string> flags = mappingFlags(part);
+                ASSERT_FALSE(flags.empty()) << "no VmFlags for the block";
+                EXPECT_EQ(has(flags, "hg"), c.advised);
+                EXPECT_EQ(has(flags, "nh"), c.refused);
+            }
+        }
+        if (disabledAtStart == 0) {
+            EXPECT_EQ(prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), c.processOff ? 1 : 0);
+        }
+#endif
+    }
+    setHugePagePolicy(before);
 }
 
 // In AddressSanitizer builds a read just past an allocation, anywhere in the

@@ -1,8 +1,13 @@
 #include "utils/text_buffer.h"
 
 #include <sys/mman.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -42,7 +47,86 @@ std::size_t roundUp(std::size_t n, std::size_t to) {
     return (n + to - 1) / to * to;
 }
 
+constexpr int kPolicyUnread = -1;
+std::atomic<int> g_policy{kPolicyUnread};
+// Whether this code has switched huge pages off for the process.
+std::atomic<bool> g_processDisabled{false};
+
+void setProcessHugePages([[maybe_unused]] bool disabled) {
+#if defined(__linux__) && defined(PR_SET_THP_DISABLE)
+    prctl(PR_SET_THP_DISABLE, disabled ? 1 : 0, 0, 0, 0);
+#endif
+}
+
+// The one place where a freshly mapped (or grown) block meets the policy.
+void applyHugePagePolicy([[maybe_unused]] void* p, [[maybe_unused]] std::size_t size) {
+    switch (hugePagePolicy()) {
+        case HugePagePolicy::Advise:
+#ifdef MADV_HUGEPAGE
+            madvise(p, size, MADV_HUGEPAGE);
+#endif
+            break;
+        case HugePagePolicy::None:
+            break;
+        case HugePagePolicy::Never:
+#ifdef MADV_NOHUGEPAGE
+            madvise(p, size, MADV_NOHUGEPAGE);
+#endif
+            break;
+        case HugePagePolicy::Disable:
+            if (!g_processDisabled.exchange(true)) setProcessHugePages(true);
+            break;
+    }
+}
+
 }  // namespace
+
+std::optional<HugePagePolicy> parseHugePagePolicy(std::string_view name) {
+    for (HugePagePolicy p :
+         {HugePagePolicy::Advise, HugePagePolicy::None, HugePagePolicy::Never, HugePagePolicy::Disable})
+        if (name == hugePagePolicyName(p)) return p;
+    return std::nullopt;
+}
+
+std::string_view hugePagePolicyName(HugePagePolicy policy) {
+    switch (policy) {
+        case HugePagePolicy::Advise:
+            return "advise";
+        case HugePagePolicy::None:
+            return "none";
+        case HugePagePolicy::Never:
+            return "never";
+        case HugePagePolicy::Disable:
+            return "disable";
+    }
+    return "advise";
+}
+
+HugePagePolicy hugePagePolicy() {
+    int value = g_policy.load(std::memory_order_relaxed);
+    if (value == kPolicyUnread) {
+        HugePagePolicy chosen = kDefaultHugePagePolicy;
+        if (const char* env = std::getenv("PELLOMAR_HUGE_PAGES"); env != nullptr && *env != '\0') {
+            if (auto parsed = parseHugePagePolicy(env)) {
+                chosen = *parsed;
+            } else {
+                std::fprintf(stderr,
+                             "PELLOMAR_HUGE_PAGES=%s is not advise, none, never or disable; using %s\n", env,
+                             hugePagePolicyName(chosen).data());
+            }
+        }
+        int expected = kPolicyUnread;
+        // The first reader decides; a policy set meanwhile wins.
+        g_policy.compare_exchange_strong(expected, static_cast<int>(chosen));
+        value = g_policy.load(std::memory_order_relaxed);
+    }
+    return static_cast<HugePagePolicy>(value);
+}
+
+void setHugePagePolicy(HugePagePolicy policy) {
+    g_policy.store(static_cast<int>(policy));
+    if (policy != HugePagePolicy::Disable && g_processDisabled.exchange(false)) setProcessHugePages(false);
+}
 
 MemoryBlock::MemoryBlock(std::size_t bytes) {
     if (bytes == 0) return;
@@ -50,9 +134,7 @@ MemoryBlock::MemoryBlock(std::size_t bytes) {
         std::size_t size = roundUp(bytes, kHugePage);
         void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        madvise(p, size, MADV_HUGEPAGE);
-#endif
+        applyHugePagePolicy(p, size);
         m_data = static_cast<char*>(p);
         m_size = size;
         m_mapped = true;
@@ -108,9 +190,7 @@ void MemoryBlock::grow(std::size_t bytes) {
         std::size_t size = roundUp(bytes, kHugePage);
         void* p = mremap(m_data, m_size, size, MREMAP_MAYMOVE);
         if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        madvise(p, size, MADV_HUGEPAGE);
-#endif
+        applyHugePagePolicy(p, size);
         m_data = static_cast<char*>(p);
         m_size = size;
         return;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,33 @@ namespace pellomar {
 // can look ahead in 16-byte steps without checking the end at each byte.
 inline constexpr std::size_t kTextPadding = 64;
 
-// A block of memory for big data. Blocks from 2 MiB up are mapped with
-// transparent huge pages: first use of fresh memory costs a page fault per
-// page, and with 2 MiB pages that is about a seventh of the time here.
+// How blocks from 2 MiB up ask the system for transparent huge pages.
+// Advise asks for them on each block (madvise MADV_HUGEPAGE): fewer page
+// faults, but where the system's defrag setting is "madvise" a fault may stop
+// to compact memory first, so a run may take twice as long as the one before.
+// None leaves the choice to the system's setting; Never refuses them on each
+// block (MADV_NOHUGEPAGE); Disable switches them off for the whole process
+// (prctl PR_SET_THP_DISABLE, at the first big block mapped under it).
+enum class HugePagePolicy { Advise, None, Never, Disable };
+
+inline constexpr HugePagePolicy kDefaultHugePagePolicy = HugePagePolicy::Advise;
+
+// "advise", "none", "never", "disable"; nothing for any other text.
+std::optional<HugePagePolicy> parseHugePagePolicy(std::string_view name);
+std::string_view hugePagePolicyName(HugePagePolicy policy);
+
+// The policy of the blocks mapped from now on. Unless set, it is read once
+// from the environment variable PELLOMAR_HUGE_PAGES (a measuring aid: one
+// of the names above; any other value is reported on stderr and ignored),
+// else kDefaultHugePagePolicy.
+HugePagePolicy hugePagePolicy();
+// Sets it (tests, measurements). Leaving Disable switches huge pages back on
+// for the process if this code switched them off.
+void setHugePagePolicy(HugePagePolicy policy);
+
+// A block of memory for big data. Blocks from 2 MiB up are mapped whole and
+// grow in place; whether they get transparent huge pages is up to
+// hugePagePolicy().
 class MemoryBlock {
   public:
     MemoryBlock() = default;
