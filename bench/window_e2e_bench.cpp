@@ -1,27 +1,31 @@
-// The whole request in the real window, end to end: the sample service serves
-// a generated day (gzip texts of both platforms) over loopback, the window's
-// "开始解析" is pressed, and the program reports when the first session list
-// appears and when both platforms' results are applied with the panel showing
-// its session list. Meanwhile a 10 ms timer on the UI thread records how late
-// it fires: the longest and the 99th-percentile lateness say how long the
-// window was ever blocked.
-//   pellomar-window-e2e BUNDLE_DIR USER DAY
-// BUNDLE_DIR holds USER/DAY/dataios_USER_DAY_ios.txt.gz and the Android one
-// (scripts/bench-window.sh makes it). Prints one JSON line.
+// The whole request in the real window, end to end: the sample service, a
+// process of its own, serves a generated day (gzip texts of both platforms)
+// over loopback, the window's "开始解析" is pressed, and the program reports
+// when the first session list appears and when both platforms' results are
+// applied with the panel showing its session list. Meanwhile a 10 ms timer on
+// the UI thread records how late it fires: the longest and the 99th-percentile
+// lateness say how long the window was ever blocked. At the end it reads its
+// own peak resident memory (VmHWM), which the service's does not enter.
+//   pellomar-window-e2e SERVICE_URL USER DAY
+// SERVICE_URL is the sample service's base address (http://127.0.0.1:PORT),
+// serving a bundle with USER/DAY/dataios_USER_DAY_ios.txt.gz and the Android
+// one (scripts/bench-window.sh makes the bundle and runs the service). Prints
+// one JSON line.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/logparse/bloc/user_input_bloc.h"
 #include "app/logparse/repository/user_log_parse_repository.h"
 #include "logparse/manager/register_log_manager.h"
-#include "sample_log_service.h"
 #include "ui/navigation/desk_navigation_rail.h"
 #include "ui/navigation/user_input_view.h"
 #include "ui/shell/quorvane.h"
@@ -37,6 +41,22 @@ bool platformDone(LogParsePlanObserver& holder, LogPlatform platform) {
     return true;
 }
 
+// The peak resident memory of this process so far, in kB (0 where
+// /proc/self/status does not say).
+long vmHwmKB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+std::size_t textBytes(LogParsePlanObserver& holder, LogPlatform platform) {
+    std::size_t bytes = 0;
+    for (PlanDicObserver* s : holder.storesOf(platform)) bytes = std::max(bytes, s->logTextView().size());
+    return bytes;
+}
+
 bool listShown(QWidget& root) {
     for (PlanListView* list : root.findChildren<PlanListView*>())
         if (list->isVisible() && !list->cards().empty()) return true;
@@ -50,52 +70,15 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Asia/Shanghai");
     QApplication app(argc, argv);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: pellomar-window-e2e BUNDLE_DIR USER DAY\n");
+        std::fprintf(stderr, "usage: pellomar-window-e2e SERVICE_URL USER DAY\n");
         return 2;
     }
     const QString user = QString::fromLocal8Bit(argv[2]);
     const QString day = QString::fromLocal8Bit(argv[3]);
     RegisterLogManager::registerManager().registerAll();
 
-    SampleServiceOptions serviceOptions;
-    serviceOptions.samplesDir = QString::fromLocal8Bit(argv[1]);
-    serviceOptions.listing = SampleListing::Gzip;
-    // The service answers on a thread of its own, as a separate server would:
-    // reading and sending its files must not count as the window's work.
-    QThread serviceThread;
-    QObject serviceContext;  // runs calls on the service's thread
-    serviceContext.moveToThread(&serviceThread);
-    serviceThread.start();
-    SampleLogService* service = nullptr;
-    bool listening = false;
-    QString serviceUrl, serviceError;
-    QMetaObject::invokeMethod(
-        &serviceContext,
-        [&] {
-            service = new SampleLogService(serviceOptions);
-            listening = service->listen(0);
-            serviceUrl = service->baseUrl();
-            serviceError = service->errorString();
-        },
-        Qt::BlockingQueuedConnection);
-    struct StopService {
-        QThread& thread;
-        QObject& context;
-        SampleLogService*& service;
-        ~StopService() {
-            QMetaObject::invokeMethod(
-                &context, [this] { delete service; }, Qt::BlockingQueuedConnection);
-            thread.quit();
-            thread.wait();
-        }
-    } stopService{serviceThread, serviceContext, service};
-    if (!listening) {
-        std::fprintf(stderr, "cannot listen: %s\n", qPrintable(serviceError));
-        return 2;
-    }
-
     LogFetchOptions fetch;
-    fetch.serviceUrl = serviceUrl;
+    fetch.serviceUrl = QString::fromLocal8Bit(argv[1]);
     LogParsePlanObserver holder;
     UserLogParseRepository repository(fetch);
     UserInputBloc bloc(holder, repository);
@@ -163,10 +146,12 @@ int main(int argc, char** argv) {
         for (PlanDicObserver* s : holder.allStores()) sessions += s->planDic.size();
         std::printf(
             "{\"firstListMs\":%.0f,\"bothAppliedMs\":%.0f,\"doneMs\":%.0f,\"probeSamples\":%zu,"
-            "\"maxLateMs\":%.1f,\"p99LateMs\":%.1f,\"sessions\":%zu,\"iosTip\":%d,\"androidTip\":%d}\n",
+            "\"maxLateMs\":%.1f,\"p99LateMs\":%.1f,\"sessions\":%zu,\"iosTip\":%d,\"androidTip\":%d,"
+            "\"iosTextBytes\":%zu,\"androidTextBytes\":%zu,\"vmHwmKB\":%ld}\n",
             firstListMs, bothAppliedMs, doneMs, lateMs.size(), maxLate, p99, sessions,
             static_cast<int>(holder.planDicObserverIOS.tipStatus),
-            static_cast<int>(holder.planDicObserverAndriod.tipStatus));
+            static_cast<int>(holder.planDicObserverAndriod.tipStatus), textBytes(holder, LogPlatform::iOS),
+            textBytes(holder, LogPlatform::Android), vmHwmKB());
         repository.cancel(holder);
     }
     ThemeController::instance().detach();
