@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -200,12 +201,17 @@ RecordListPage::RecordListPage(const QString& title, const LogItemArr& records, 
                      std::move(options), parent) {
     if (m_model->lines()) return;  // made here already
     showLoading();
-    // The records are taken here; the worker only reads this copy.
-    QThreadPool::globalInstance()->start([this, mailbox = m_mailbox.sender(), records = LogItemArr(records)] {
-        LineSnapshotPtr lines = LineSnapshot::ofRecords(records);
-        // Dropped when the page is gone.
-        mailbox.post([this, lines = std::move(lines)]() mutable { setLines(std::move(lines)); });
-    });
+    // The records are taken here, as plain pointers with their owners (a
+    // decode's records share one): the list itself may be sorted on this
+    // thread meanwhile, so the worker reads only this copy. The lines are made
+    // in parts on every core; this thread only waits meanwhile.
+    auto held = std::make_shared<const HeldRecords>(records);
+    QThreadPool::globalInstance()->start(
+        [this, mailbox = m_mailbox.sender(), held = std::move(held), threads = QThread::idealThreadCount()] {
+            LineSnapshotPtr lines = LineSnapshot::ofRecords(held->items(), threads);
+            // Dropped when the page is gone.
+            mailbox.post([this, lines = std::move(lines)]() mutable { setLines(std::move(lines)); });
+        });
 }
 
 RecordListPage::~RecordListPage() = default;
