@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <ctime>
 #include <random>
 
@@ -258,6 +259,108 @@ class LineSearchTest : public QObject {
         QVERIFY(s->needsUnicodeFolding(1));
         QCOMPARE(std::string(s->line(2)), std::string("9000000000000000000|sid:|前台:1|设备:| far : "));
         QCOMPARE(s->bytes(), s->line(0).size() + s->line(1).size() + s->line(2).size());
+    }
+
+    // A long list's lines are made in blocks, in parts side by side: the same
+    // lines as each record's own text, whatever the number of parts (the
+    // first part's block grows past its first guess, and lines needing
+    // Unicode folding and an out-of-range time sit in every part).
+    void snapshotInParts_data() {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one part") << 1;
+        QTest::newRow("two parts") << 2;
+        QTest::newRow("three parts") << 3;
+        QTest::newRow("more threads than parts") << 16;
+    }
+    void snapshotInParts() {
+        QFETCH(int, threads);
+        // One owner for all, as a decode leaves them.
+        struct Folder {
+            std::vector<std::string> texts;
+            RecordTags plain{.eventId = "irc_message", .sessionId = "S1", .deviceType = "iPhone 12"};
+            RecordTags unicode{.eventId = "ÄRGER", .sessionId = "S2"};
+            std::vector<LogItemEntity> items;
+        };
+        constexpr int kRecords = 30'000;
+        auto folder = std::make_shared<Folder>();
+        folder->texts.reserve(kRecords);
+        folder->items.reserve(kRecords);
+        for (int i = 0; i < kRecords; ++i) {
+            // Every hundredth record holds a long text the first guess misses.
+            folder->texts.push_back(i % 100 == 7 ? std::string(3000, 'x') : "msg " + std::to_string(i));
+            const bool far = i % 9973 == 5;
+            folder->items.emplace_back(
+                LogItemFields{.attachment = folder->texts.back(),
+                              .clits = far ? 9'000'000'000'000'000'000 : 1710468000000 + i * 1000LL},
+                i % 997 == 3 ? &folder->unicode : &folder->plain);
+        }
+        LogItemArr list;
+        for (const LogItemEntity& e : folder->items) list.emplace_back(folder, &e);
+
+        const LineSnapshotPtr s = LineSnapshot::ofRecords(list, threads);
+        QCOMPARE(s->size(), std::size_t(kRecords));
+        std::string whole;
+        std::vector<std::size_t> unicode;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            // A one-record list: its line made apart.
+            const LineSnapshotPtr alone = LineSnapshot::ofRecords(LogItemArr{list[i]});
+            if (s->line(i) != alone->line(0))
+                QFAIL(qPrintable(QStringLiteral("line %1: %2")
+                                     .arg(i)
+                                     .arg(QString::fromStdString(std::string(s->line(i))))));
+            QCOMPARE(s->lineStart(i), whole.size());
+            whole += alone->line(0);
+            if (alone->needsUnicodeFolding(0)) unicode.push_back(i);
+        }
+        QVERIFY(s->text() == whole);
+        QCOMPARE(s->bytes(), whole.size());
+        QCOMPARE(s->unicodeFoldingLines(), unicode);
+        QCOMPARE(unicode.size(), std::size_t(31));
+        QVERIFY(s->line(5).starts_with("9000000000000000000|sid:S1|"));
+        // The text alone is searched as before.
+        QCOMPARE(findMatchingLines(*s, SearchNeedle("msg 29999")), std::vector<int>{29999});
+        QCOMPARE(findMatchingLines(*s, SearchNeedle("ärger")).size(), std::size_t(31));
+    }
+
+    // The records a page takes: plain pointers in list order, each run of
+    // records with one owner keeping that owner once; the owners keep the
+    // records alive when the list lets them go.
+    void heldRecords() {
+        struct Shared {
+            std::vector<std::string> texts{"a", "b", "c"};
+            RecordTags tags{.eventId = "e"};
+            std::vector<LogItemEntity> items;
+        };
+        auto shared = std::make_shared<Shared>();
+        for (const std::string& t : shared->texts)
+            shared->items.emplace_back(LogItemFields{.attachment = t}, &shared->tags);
+        LogItemPtr own = makeLogItem({.eventId = "own", .attachment = "own text"});
+        LogItemArr list{LogItemPtr(shared, &shared->items[0]), LogItemPtr(shared, &shared->items[1]), own,
+                        LogItemPtr(shared, &shared->items[2])};
+        const std::weak_ptr<Shared> sharedAlive = shared;
+        const std::weak_ptr<const LogItemEntity> ownAlive = own;
+
+        auto held = std::make_unique<HeldRecords>(list);
+        QCOMPARE(held->size(), std::size_t(4));
+        QCOMPARE(held->owners(), std::size_t(3));  // shared, own, shared again
+        for (std::size_t i = 0; i < list.size(); ++i) QCOMPARE(held->items()[i], list[i].get());
+        QCOMPARE(HeldRecords(LogItemArr{list[0], list[1], list[3]}).owners(), std::size_t(1));
+        QCOMPARE(HeldRecords(LogItemArr{}).size(), std::size_t(0));
+
+        // The list sorted another way, then emptied, and every other holder gone.
+        std::reverse(list.begin(), list.end());
+        list.clear();
+        shared.reset();
+        own.reset();
+        QVERIFY(!sharedAlive.expired());
+        QVERIFY(!ownAlive.expired());
+        const LineSnapshotPtr lines = LineSnapshot::ofRecords(held->items());
+        QCOMPARE(lines->size(), std::size_t(4));
+        QVERIFY(lines->line(1).ends_with(" e : b"));
+        QVERIFY(lines->line(2).ends_with(" own : own text"));
+        held.reset();
+        QVERIFY(sharedAlive.expired());
+        QVERIFY(ownAlive.expired());
     }
 
     // A newer search stops the older one; only the newest result arrives.

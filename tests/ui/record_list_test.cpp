@@ -18,9 +18,11 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include "ui/components/copy_toast.h"
@@ -207,6 +209,69 @@ class RecordListTest : public QObject {
         const QString line = page.model()->index(0, 0).data().toString();
         QVERIFY2(line.contains(QStringLiteral(" : café café ")), qPrintable(line.left(120)));
         QVERIFY(!line.contains(QStringLiteral("\\u00e9")));
+    }
+
+    // A page lists the records as they were when it was made: records added
+    // to the store's list afterwards, the list sorted another way and then
+    // emptied (the store does all of it on the window's thread) change none
+    // of its lines, whether they are made at once or on a worker. The worker
+    // is held back until the list has changed, and the page alone then keeps
+    // the records it lists.
+    void listsTheRecordsOfItsOpening_data() {
+        QTest::addColumn<bool>("onWorker");
+        QTest::newRow("lines made at once") << false;
+        QTest::newRow("lines made on a worker") << true;
+    }
+    void listsTheRecordsOfItsOpening() {
+        QFETCH(bool, onWorker);
+        // Records owning their texts; escaped ones (made into lines when
+        // asked) put a list over the worker's bound with a few hundred.
+        const auto record = [](int i, bool escaped) {
+            auto text = std::make_shared<std::string>("r" + std::to_string(i) + " ");
+            if (escaped)
+                for (int k = 0; k < 1000; ++k) text->append("caf\\u00e9 ");
+            return makeLogItem(
+                {.eventId = "irc_msg",
+                 .attachment = *text,
+                 .clits = 1710468000000 + i * 1000LL,
+                 .attachmentForm = escaped ? AttachmentForm::escapedText : AttachmentForm::text},
+                text);
+        };
+        const int count = onWorker ? 450 : 5;
+        PlanDicObserver store;
+        LogItemArr& list = store.planDic["8"]["IRC"];
+        for (int i = 0; i < count; ++i) list.push_back(record(i, onWorker));
+        QCOMPARE(RecordListPage::linesOnWorker(list), onWorker);
+        std::vector<std::string> expected;
+        for (const LogItemPtr& r : list) expected.push_back(r->toString());
+        const std::weak_ptr<const LogItemEntity> firstAlive = list.front();
+
+        // Every thread of the pool busy until the list has changed.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        QSemaphore hold;
+        for (int t = 0; t < pool->maxThreadCount(); ++t) pool->start([&hold] { hold.acquire(); });
+        auto page = std::make_unique<IrcListView>("8", store, m_nav);
+        QCOMPARE(page->linesReady(), !onWorker);
+        list.push_back(record(count, onWorker));
+        std::reverse(list.begin(), list.end());
+        std::stable_sort(list.begin(), list.end(),
+                         [](const LogItemPtr& a, const LogItemPtr& b) { return a->clits > b->clits; });
+        list.clear();
+        // Lines made at once keep texts of their own; a worker's copy keeps
+        // the records.
+        QCOMPARE(firstAlive.expired(), !onWorker);
+        hold.release(pool->maxThreadCount());
+
+        QTRY_VERIFY(page->linesReady());
+        QCOMPARE(page->model()->rowCount(), count);
+        for (int row = 0; row < count; ++row)
+            QCOMPARE(page->model()->fullText(row).toStdString(), expected[static_cast<std::size_t>(row)]);
+        QVERIFY(page->model()->fullText(0).startsWith(QStringLiteral("2024-03-15 10:00:00|")));
+        submit(*page, QStringLiteral("r1 "));
+        QCOMPARE(page->state().matches(), std::vector<int>{1});
+        page.reset();
+        pool->waitForDone();
+        QVERIFY(firstAlive.expired());
     }
 
     // A long list is searched on a worker: the counter says so meanwhile,
