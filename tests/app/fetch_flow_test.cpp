@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
+#include <future>
 
 #include "app/logparse/bloc/user_input_bloc.h"
 #include "app/logparse/bloc/user_input_view_state.h"
@@ -468,6 +470,30 @@ class FetchFlowTest : public QObject {
         QCOMPARE(QString::fromStdString(holder.planDicObserverIOS.tipString), QString("加载失败 请重试"));
         QCOMPARE(holder.planDicObserverIOS.downloadReceived, std::int64_t(0));
         QCOMPARE(holder.planDicObserverIOS.downloadTotal, std::int64_t(-1));
+    }
+
+    // The body is inflated while it downloads, on a worker that waits for the
+    // next piece. A newer request ends that wait: with a download stalled
+    // mid-body (and a stall timeout far away), the worker is free at once and
+    // nothing of the older request is applied.
+    void newerRequestCancelsTheInflate() {
+        LogParsePlanObserver holder;
+        UserLogParseRepository repository(options(20000, 120000));
+        repository.getLogData(holder, "faultStall", "20240315");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            holder.planDicObserverIOS.downloadReceived == SampleLogService::kStallSentBytes, kFlowTimeoutMs);
+        for (auto* s : holder.allStores()) QVERIFY(!s->isParsing);
+
+        repository.getLogData(holder, "fault500", "20240315");
+        auto waited = std::async(std::launch::async, [&repository] { repository.waitForDecodes(); });
+        QVERIFY2(waited.wait_for(std::chrono::seconds(20)) == std::future_status::ready,
+                 "the stalled body's worker still waits for pieces");
+        QTRY_VERIFY_WITH_TIMEOUT(test::allFinished(holder), kFlowTimeoutMs);
+        for (auto* s : holder.allStores()) {
+            QCOMPARE(QString::fromStdString(s->tipString), QString("请求失败"));
+            QVERIFY(s->planDic.empty());
+            QVERIFY(!s->isParsing);
+        }
     }
 
     // A newer request drops what the older one still has in flight: here its

@@ -5,6 +5,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 
 namespace pellomar {
 
@@ -35,6 +36,7 @@ void LogDownload::start() {
     cancel();
     m_body = std::make_shared<TextBuffer>();
     m_total = -1;
+    m_received = 0;
     m_finished = false;
     QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(m_url), QUrl::TolerantMode);
     if (!url.isValid() || url.scheme().isEmpty()) {
@@ -67,7 +69,8 @@ void LogDownload::onReadyRead() {
         QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid()) {
             m_total = length.toLongLong();
-            if (m_total > 0 && static_cast<std::uint64_t>(m_total) <= m_maxBytes && m_body->size() == 0)
+            if (!pieceBlock && m_total > 0 && static_cast<std::uint64_t>(m_total) <= m_maxBytes &&
+                m_body->size() == 0)
                 m_body->reserve(static_cast<std::size_t>(m_total));
         }
     }
@@ -76,16 +79,24 @@ void LogDownload::onReadyRead() {
         if (m_finished) complete();
         return;
     }
-    std::size_t size = m_body->size();
-    if (size + static_cast<std::uint64_t>(available) > m_maxBytes) {
+    if (m_received + static_cast<std::uint64_t>(available) > m_maxBytes) {
         fail("body larger than the allowed size of " + std::to_string(m_maxBytes) + " bytes");
         return;
     }
-    std::size_t need = size + static_cast<std::size_t>(available);
-    if (need > m_body->capacity()) m_body->reserve(std::max(need, m_body->capacity() * 2));
-    qint64 got = reply->read(m_body->data() + size, available);
-    if (got > 0) m_body->setSize(size + static_cast<std::size_t>(got));
-    if (auto block = progressBlock) block(static_cast<std::int64_t>(m_body->size()), m_total);
+    if (pieceBlock) {
+        QByteArray piece = reply->read(available);
+        m_received += static_cast<std::uint64_t>(piece.size());
+        pieceBlock(std::move(piece));
+        if (m_reply != reply) return;  // cancelled by the piece block
+    } else {
+        std::size_t size = m_body->size();
+        std::size_t need = size + static_cast<std::size_t>(available);
+        if (need > m_body->capacity()) m_body->reserve(std::max(need, m_body->capacity() * 2));
+        qint64 got = reply->read(m_body->data() + size, available);
+        if (got > 0) m_body->setSize(size + static_cast<std::size_t>(got));
+        m_received = m_body->size();
+    }
+    if (auto block = progressBlock) block(static_cast<std::int64_t>(m_received), m_total);
     if (m_reply != reply) return;  // cancelled by the progress block
     // More already here (or the reply is done): read on in the next turn.
     if ((reply->bytesAvailable() > 0 || m_finished) && !m_readScheduled) {
@@ -122,17 +133,16 @@ void LogDownload::complete() {
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        fail("broken off after " + std::to_string(m_body->size()) +
+        fail("broken off after " + std::to_string(m_received) +
              " bytes: " + reply->errorString().toStdString());
         return;
     }
-    if (m_total >= 0 && static_cast<std::int64_t>(m_body->size()) < m_total) {
-        fail("broken off after " + std::to_string(m_body->size()) + " of " + std::to_string(m_total) +
-             " bytes");
+    if (m_total >= 0 && static_cast<std::int64_t>(m_received) < m_total) {
+        fail("broken off after " + std::to_string(m_received) + " of " + std::to_string(m_total) + " bytes");
         return;
     }
-    auto body = std::move(m_body);
-    m_body = std::make_shared<TextBuffer>();
+    std::shared_ptr<TextBuffer> body;
+    if (!pieceBlock) body = std::exchange(m_body, std::make_shared<TextBuffer>());
     if (auto block = successBlock) block(std::move(body));
 }
 

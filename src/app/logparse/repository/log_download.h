@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -18,8 +19,9 @@ class QUrl;
 namespace pellomar {
 
 // One log file download. The body is read into a text buffer as it arrives, so
-// the network layer never holds a second copy; the result is exactly one of
-// the two blocks.
+// the network layer never holds a second copy, or, with a piece block, handed
+// on piece by piece as it arrives; the result is exactly one of the two
+// outcome blocks.
 class LogDownload : public QObject {
     Q_OBJECT
   public:
@@ -36,7 +38,14 @@ class LogDownload : public QObject {
 
     // Bytes received so far and the announced total (-1 when unknown).
     std::function<void(std::int64_t received, std::int64_t total)> progressBlock;
-    // Status 200 and the whole body arrived.
+    // When set, each piece of the body goes here as it is read, and the
+    // download keeps none of it. The outcome still comes only once the whole
+    // body has arrived: pieces of a body that then fails (status, length,
+    // broken connection) were handed on all the same and are for the
+    // receiver to drop.
+    std::function<void(QByteArray piece)> pieceBlock;
+    // Status 200 and the whole body arrived: the body, or nullptr when it
+    // went to the piece block.
     std::function<void(std::shared_ptr<TextBuffer> body)> successBlock;
     // Anything else, with the reason for the debug line.
     std::function<void(const std::string& reason)> failureBlock;
@@ -74,6 +83,7 @@ class LogDownload : public QObject {
     QTimer m_stallTimer;
     std::shared_ptr<TextBuffer> m_body;
     std::int64_t m_total = -1;
+    std::uint64_t m_received = 0;
     bool m_finished = false;       // the reply has finished; bytes may remain to be read
     bool m_readScheduled = false;  // a later turn reads on
 };

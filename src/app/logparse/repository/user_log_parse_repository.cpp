@@ -36,6 +36,9 @@ class UserLogParseRepository::Request : public QObject {
         if (http) http->abandon();
         for (auto* d : downloads)
             if (d) d->cancel();
+        // Ends the workers' inflating of these bodies.
+        for (auto& b : bodies)
+            if (b) b->cancel();
     }
 
     const std::uint64_t generation;
@@ -43,6 +46,7 @@ class UserLogParseRepository::Request : public QObject {
     const std::string userId;
     ParseHttpManager* http = nullptr;
     LogDownload* downloads[2] = {nullptr, nullptr};
+    std::shared_ptr<StreamedBody> bodies[2];
     QElapsedTimer progressClock[2];
 };
 
@@ -53,8 +57,10 @@ struct UserLogParseRepository::DecodeOutcome {
 
 UserLogParseRepository::UserLogParseRepository(LogFetchOptions options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {
-    // One worker per platform: the iOS and Android texts decode side by side.
-    m_pool.setMaxThreadCount(2);
+    // One worker per platform: the iOS and Android bodies inflate as they
+    // arrive and their texts decode side by side. Two more let a newer
+    // request's bodies inflate while decodes of an older one finish.
+    m_pool.setMaxThreadCount(4);
 }
 
 UserLogParseRepository::~UserLogParseRepository() {
@@ -234,8 +240,13 @@ void UserLogParseRepository::parsePlatform(Request& request, LogPlatform platfor
         old->cancel();
         old->deleteLater();
     }
+    if (request.bodies[i]) request.bodies[i]->cancel();
     auto* download = new LogDownload(m_network, url, links.downloadIsArchive(), &request);
+    // The body is inflated on a worker while it downloads; the worker goes on
+    // to decode the text once the download has passed its checks.
+    auto body = std::make_shared<StreamedBody>(m_options.maxLogTextBytes);
     request.downloads[i] = download;
+    request.bodies[i] = body;
     request.progressClock[i].invalidate();
     download->setStallTimeoutMs(m_options.stallTimeoutMs);
     download->setMaxBytes(m_options.maxLogTextBytes);
@@ -245,17 +256,20 @@ void UserLogParseRepository::parsePlatform(Request& request, LogPlatform platfor
         if (!isCurrent(target, generation)) return;
         onProgress(*m_requests.at(target), platform, received, total);
     };
-    download->failureBlock = [this, target, generation, platform, url](const std::string& reason) {
+    download->pieceBlock = [body](QByteArray piece) { body->push(std::move(piece)); };
+    download->failureBlock = [this, target, generation, platform, url, body](const std::string& reason) {
+        body->cancel();
         if (!isCurrent(target, generation)) return;
         onDownloadFailure(*target, generation, platform, url, reason);
     };
-    download->successBlock = [this, target, generation, platform, url](std::shared_ptr<TextBuffer> body) {
-        if (!isCurrent(target, generation)) return;
-        const std::uint64_t maxBytes = m_options.maxLogTextBytes;
-        startDecode(*m_requests.at(target), platform, url, [body = std::move(body), maxBytes] {
-            return Utils::gzipDecode(std::move(*body), maxBytes);
-        });
+    download->successBlock = [this, target, generation, platform, body](const std::shared_ptr<TextBuffer>&) {
+        if (!isCurrent(target, generation) || !showParsing(*m_requests.at(target), platform)) {
+            body->cancel();
+            return;
+        }
+        body->close();
     };
+    launchDecode(request, platform, url, [body] { return body->take(); });
     download->start();
 }
 
@@ -281,14 +295,22 @@ void UserLogParseRepository::onDownloadFailure(LogParsePlanObserver& observer, s
     debugLog({"log download of ", platformName(platform), " failed: ", reason});
 }
 
-void UserLogParseRepository::startDecode(Request& request, LogPlatform platform, const std::string& url,
-                                         std::function<SharedText()> makeText) {
+bool UserLogParseRepository::showParsing(Request& request, LogPlatform platform) {
     const std::vector<PlanDicObserver*> stores = storesOfPlatform(request.observer, platform);
     for (auto* s : stores) s->isParsing = true;
     // The panels show that the platform is being decoded.
     for (auto* s : stores) s->notifyListeners();
-    if (!isCurrent(&request.observer, request.generation)) return;
+    return isCurrent(&request.observer, request.generation);
+}
 
+void UserLogParseRepository::startDecode(Request& request, LogPlatform platform, const std::string& url,
+                                         std::function<SharedText()> makeText) {
+    if (!showParsing(request, platform)) return;
+    launchDecode(request, platform, url, std::move(makeText));
+}
+
+void UserLogParseRepository::launchDecode(Request& request, LogPlatform platform, const std::string& url,
+                                          std::function<SharedText()> makeText) {
     LogParsePlanObserver* target = &request.observer;
     const std::uint64_t generation = request.generation;
     const std::string userId = request.userId;
@@ -298,8 +320,10 @@ void UserLogParseRepository::startDecode(Request& request, LogPlatform platform,
         [this, target, generation, platform, url, userId, hook, split, makeText = std::move(makeText)] {
             auto outcome = std::make_shared<DecodeOutcome>();
             try {
-                if (hook) hook();
                 SharedText text = makeText();
+                // Cancelled: nothing is to be reported.
+                if (!text) return;
+                if (hook) hook();
                 outcome->result =
                     std::make_shared<PlatformDecodeResult>(decodePlatform(platform, text, userId, {}, split));
                 // The session lists' first analyses, here rather than on the

@@ -14,6 +14,7 @@
 #include "app/logparse/http/parse_http_manager.h"
 #include "app/logparse/repository/local_log_files.h"
 #include "app/logparse/repository/log_download.h"
+#include "app/logparse/repository/streamed_body.h"
 #include "app/utils/thread_mailbox.h"
 #include "app/utils/utils.h"
 #include "logparse/entity/plan_dic_observer.h"
@@ -44,8 +45,9 @@ struct LogFetchOptions {
 };
 
 // The request flow: resets the six stores, asks the log-list service for the
-// day's files, downloads one log per platform and has it decoded on a worker
-// thread, then applies the results to the stores on this object's thread and
+// day's files, downloads one log per platform while a worker thread inflates
+// it as it arrives and, once the whole body has passed its checks, decodes
+// it, then applies the results to the stores on this object's thread and
 // notifies the holder, then the platform's DV, SL and BK stores.
 //
 // Each getLogData starts a new generation for its holder: replies, downloads
@@ -115,10 +117,17 @@ class UserLogParseRepository : public QObject {
     void onProgress(Request& request, LogPlatform platform, std::int64_t received, std::int64_t total);
     void onDownloadFailure(LogParsePlanObserver& observer, std::uint64_t generation, LogPlatform platform,
                            const std::string& url, const std::string& reason);
-    // `makeText` runs on the worker and gives the text to decode (or throws
-    // with the reason it cannot).
+    // Puts the platform's stores into decoding and notifies them; false when
+    // a listener started a newer request meanwhile.
+    bool showParsing(Request& request, LogPlatform platform);
+    // showParsing, then launchDecode.
     void startDecode(Request& request, LogPlatform platform, const std::string& url,
                      std::function<SharedText()> makeText);
+    // `makeText` runs on the worker and gives the text to decode (or throws
+    // with the reason it cannot; nullptr when the text was cancelled, which
+    // reports nothing). The result is applied on this object's thread.
+    void launchDecode(Request& request, LogPlatform platform, const std::string& url,
+                      std::function<SharedText()> makeText);
     struct DecodeOutcome;
     void finishDecode(LogParsePlanObserver* observer, std::uint64_t generation, LogPlatform platform,
                       const std::string& url, const std::shared_ptr<DecodeOutcome>& outcome);

@@ -1,0 +1,164 @@
+// A body handed over piece by piece from one thread and decoded on another:
+// the text comes out only once the body is closed, a refused body is reported
+// only then and keeps none of what was inflated, and cancelling ends a
+// worker's wait at once.
+
+#include "app/logparse/repository/streamed_body.h"
+
+#include <zlib.h>
+
+#include <QtTest>
+#include <future>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace pellomar;
+
+namespace {
+
+QByteArray gzip(const QByteArray& text) {
+    z_stream zs{};
+    deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(text.size())) + 64), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData()));
+    zs.avail_in = static_cast<uInt>(text.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(static_cast<qsizetype>(zs.total_out));
+    deflateEnd(&zs);
+    return out;
+}
+
+QByteArray lines(int count) {
+    QByteArray text;
+    for (int i = 0; i < count; ++i) text += "line " + QByteArray::number(i) + " 你好\n";
+    return text;
+}
+
+// Cuts at random places (fixed seed), the first piece a single byte.
+std::vector<QByteArray> pieces(const QByteArray& body) {
+    std::vector<QByteArray> out;
+    std::mt19937 random(17);
+    std::uniform_int_distribution<qsizetype> length(1, 5000);
+    for (qsizetype at = 0; at < body.size();) {
+        const qsizetype n = at == 0 ? 1 : std::min(length(random), body.size() - at);
+        out.push_back(body.mid(at, n));
+        at += n;
+    }
+    return out;
+}
+
+struct Outcome {
+    std::string text;
+    std::string error;
+    bool cancelled = false;
+};
+
+std::future<Outcome> takeOnWorker(StreamedBody& body) {
+    return std::async(std::launch::async, [&body] {
+        Outcome o;
+        try {
+            SharedText text = body.take();
+            if (text)
+                o.text = std::string(textOf(text));
+            else
+                o.cancelled = true;
+        } catch (const BodyError& e) {
+            o.error = e.what();
+        }
+        return o;
+    });
+}
+
+bool readyWithin(std::future<Outcome>& f, int ms) {
+    return f.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
+}
+
+}  // namespace
+
+class StreamedBodyTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void bodiesInPieces_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        const QByteArray many = lines(20000);
+        const QByteArray z = gzip(many);
+        QByteArray damaged = z;
+        damaged[z.size() / 2] = static_cast<char>(damaged[z.size() / 2] ^ 0x5A);
+        damaged[z.size() / 2 + 1] = static_cast<char>(damaged[z.size() / 2 + 1] ^ 0x5A);
+        QTest::newRow("gzip, two members") << gzip("first\n") + z << "first\n" + many << QString();
+        QTest::newRow("plain text") << many << many << QString();
+        QTest::newRow("cut stream") << z.left(z.size() / 2) << QByteArray()
+                                    << "gzip: data ends before the end of the stream";
+        QTest::newRow("damaged mid-stream") << damaged << QByteArray() << "gzip: ";
+        QTest::newRow("trailing garbage")
+            << z + "garbage" << QByteArray() << "gzip: trailing data after the last member";
+        QTest::newRow("over the bound")
+            << gzip(many + "xxxxxxx") << QByteArray() << "gzip: text larger than the allowed size";
+        QTest::newRow("not UTF-8") << gzip(many + "\xff") << QByteArray()
+                                   << "the log text is not valid UTF-8";
+    }
+
+    // The bound is that of the first row, exactly. Whatever the body, nothing
+    // comes out while it is open, even when every
+    // piece has been taken in or the body has already been refused; after
+    // close() the outcome is the whole body's.
+    void bodiesInPieces() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        StreamedBody streamed(static_cast<std::uint64_t>(lines(20000).size() + 6));
+        std::future<Outcome> outcome = takeOnWorker(streamed);
+        for (QByteArray& piece : pieces(body)) streamed.push(std::move(piece));
+        QTRY_COMPARE(streamed.waiting(), std::size_t(0));
+        QVERIFY2(!readyWithin(outcome, 100), "an outcome before the body was closed");
+        streamed.close();
+        QVERIFY(readyWithin(outcome, 20000));
+        const Outcome o = outcome.get();
+        QVERIFY(!o.cancelled);
+        QVERIFY2(o.text == text.toStdString(), qPrintable(QString::number(o.text.size())));
+        if (error.isEmpty())
+            QCOMPARE(QString::fromStdString(o.error), QString());
+        else
+            QVERIFY2(QString::fromStdString(o.error).startsWith(error), o.error.c_str());
+    }
+
+    // A newer request cancels: a worker waiting for pieces, or one still
+    // holding pieces, returns at once with nothing; pieces that arrive later
+    // are dropped.
+    void cancelEndsTheWait() {
+        for (bool withPieces : {false, true}) {
+            StreamedBody streamed(1 << 20);
+            std::future<Outcome> outcome = takeOnWorker(streamed);
+            if (withPieces) streamed.push(gzip(lines(100)).left(50));
+            QVERIFY(!readyWithin(outcome, 50));
+            streamed.cancel();
+            QVERIFY(readyWithin(outcome, 20000));
+            QVERIFY(outcome.get().cancelled);
+            streamed.push("more");
+            QCOMPARE(streamed.waiting(), std::size_t(0));
+        }
+    }
+
+    // A download that fails after its pieces were handed on is cancelled, not
+    // closed: the pieces, whole as they were, give no text.
+    void cancelAfterEveryPieceGivesNothing() {
+        StreamedBody streamed(1 << 20);
+        std::future<Outcome> outcome = takeOnWorker(streamed);
+        streamed.push(gzip(lines(100)));
+        QTRY_COMPARE(streamed.waiting(), std::size_t(0));
+        streamed.cancel();
+        QVERIFY(readyWithin(outcome, 20000));
+        const Outcome o = outcome.get();
+        QVERIFY(o.cancelled);
+        QVERIFY(o.text.empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(StreamedBodyTest)
+#include "streamed_body_test.moc"
