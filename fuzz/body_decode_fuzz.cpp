@@ -2,9 +2,10 @@
 // archives, which stay unpacked) and the UTF-8 check. Besides the sanitizers,
 // every input is checked against what decodeBody promises:
 // - both forms (bytes as they came, a buffer read from a file) agree;
-// - a gzip body fed to a GzipStream in pieces (their lengths taken from the
-//   input's own bytes, some pieces empty) is accepted or refused as the whole
-//   body is, and gives the same text;
+// - a body fed to a BodyStream in pieces, as a download arrives (their
+//   lengths taken from the input's own bytes, some pieces empty, the first
+//   piece sometimes a single byte), is accepted or refused as the whole body
+//   is, and gives the same text;
 // - a body that is not gzip is kept byte for byte;
 // - a result is UTF-8 with zero padding after its end;
 // - the size bound accepts a text of exactly the bound and refuses one byte
@@ -52,10 +53,10 @@ std::optional<SharedText> decodeBuffer(std::string_view bytes, std::uint64_t bou
     }
 }
 
-// Feeds a gzip body to a stream in pieces whose lengths come from the body's
-// own bytes (read from its end), then checks the text as decodeBody does.
-std::optional<TextBuffer> decodeInPieces(std::string_view bytes, std::uint64_t bound) {
-    GzipStream stream(bound);
+// Feeds a body to a stream in pieces whose lengths come from the body's own
+// bytes (read from its end).
+std::optional<SharedText> decodeInPieces(std::string_view bytes, std::uint64_t bound) {
+    BodyStream stream(bound);
     try {
         std::size_t at = 0;
         for (std::size_t k = 0; at < bytes.size(); ++k) {
@@ -67,9 +68,7 @@ std::optional<TextBuffer> decodeInPieces(std::string_view bytes, std::uint64_t b
             stream.feed(bytes.substr(at, n));
             at += n;
         }
-        TextBuffer text = stream.finish();
-        if (!isValidUtf8(text.view())) return std::nullopt;
-        return text;
+        return stream.finish();
     } catch (const BodyError&) {
         return std::nullopt;
     }
@@ -82,13 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<SharedText> text = decodeBytes(bytes, kBound);
     std::optional<SharedText> fromBuffer = decodeBuffer(bytes, kBound);
     if (text.has_value() != fromBuffer.has_value()) fail("the two forms disagree on success");
-    std::optional<TextBuffer> pieces;
-    if (isGzipped(bytes)) {
-        pieces = decodeInPieces(bytes, kBound);
-        if (pieces.has_value() != text.has_value())
-            fail("the body in pieces and the whole body disagree on success");
-    }
+    std::optional<SharedText> pieces = decodeInPieces(bytes, kBound);
+    if (pieces.has_value() != text.has_value())
+        fail("the body in pieces and the whole body disagree on success");
     if (!text) return 0;
+    if ((*pieces)->view() != (*text)->view()) fail("the body in pieces gives a different text");
+    for (std::size_t i = 0; i < kTextPadding; ++i)
+        if ((*pieces)->view().data()[(*pieces)->size() + i] != '\0')
+            fail("the padding after the text in pieces is not zero");
     std::string_view out = (*text)->view();
     if ((*fromBuffer)->view() != out) fail("the two forms give different texts");
     if (!isValidUtf8(out)) fail("the result is not UTF-8");
@@ -98,10 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (out != bytes) fail("a plain body was changed");
         return 0;
     }
-    if (pieces->view() != out) fail("the body in pieces gives a different text");
-    for (std::size_t i = 0; i < kTextPadding; ++i)
-        if (pieces->view().data()[out.size() + i] != '\0')
-            fail("the padding after the text in pieces is not zero");
     if (out.size() > kBound) fail("the text is beyond the size bound");
     std::optional<SharedText> exact = decodeBytes(bytes, out.size());
     if (!exact || (*exact)->view() != out) fail("a text of exactly the bound is refused");
