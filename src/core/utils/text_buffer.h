@@ -35,6 +35,10 @@ inline constexpr std::size_t kTextPadding = 64;
 // (prctl PR_SET_THP_DISABLE, at the first big block mapped under it).
 enum class HugePagePolicy { Advise, None, Never, Disable };
 
+// Advise: with enabled and defrag both "madvise", decoding a 256 MB day took
+// about half the time of the other policies at the median, and its 90th
+// percentile was the lowest too: the page faults of 4 KiB pages cost more than
+// the occasional stall.
 inline constexpr HugePagePolicy kDefaultHugePagePolicy = HugePagePolicy::Advise;
 
 // "advise", "none", "never", "disable"; nothing for any other text.
