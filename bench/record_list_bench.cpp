@@ -5,14 +5,16 @@
 // otherwise. Counters: "lines", "textMB" (the one-line texts as UTF-8),
 // "pageMB" (what the snapshot holds), "utf16MB" (the same texts as
 // QStrings), "matches", "longestStallMs" (the longest the event loop waited
-// while a search ran).
+// while a search ran); openPage's counters are described there.
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QListView>
+#include <QTimer>
 #include <memory>
 #include <string>
 
@@ -102,40 +104,81 @@ void setMemoryCounters(benchmark::State& state, const LineSnapshot& lines) {
     state.counters["utf16MB"] = static_cast<double>(utf16) / 1e6;
 }
 
-// The one-line texts of the folder, as the page takes them.
+// The one-line texts of the folder, as the page takes them: in range(0)
+// parts side by side (the page uses as many as the machine has cores).
 void snapshot(benchmark::State& state) {
     const LogItemArr& list = records();
+    const int threads = static_cast<int>(state.range(0));
     LineSnapshotPtr lines;
     for (auto _ : state) {
-        lines = LineSnapshot::ofRecords(list);
+        lines = LineSnapshot::ofRecords(list, threads);
         benchmark::DoNotOptimize(lines->size());
     }
     setMemoryCounters(state, *lines);
 }
 
-// The page opens and fills: its lines made on a worker, the model, layout
-// and the first paint of the lines. "openStallMs": the longest the event
-// loop waited meanwhile.
+// Quits an event loop at the list's first paint once the page has its
+// lines.
+class PaintWatch : public QObject {
+  public:
+    PaintWatch(IrcListView& page, QEventLoop& loop) : m_page(page), m_loop(loop) {
+        page.listView()->viewport()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        // Quitting here ends the loop once this paint is done.
+        if (event->type() == QEvent::Paint && m_page.linesReady()) m_loop.quit();
+        return false;
+    }
+
+  private:
+    IrcListView& m_page;
+    QEventLoop& m_loop;
+};
+
+// The page opens and fills, in the window's event loop: its lines made on a
+// worker, the model, the list's layout and the first paint of its lines.
+// "openStallMs": the longest the window's thread could not answer meanwhile:
+// the page's construction and show, and the longest gap between the ticks of
+// a timer due every millisecond (a step that holds the thread delays the
+// next tick); "constructMs": the construction and show alone;
+// "afterLinesMs": the longest such gap once the lines have arrived (the
+// model, the list's layout and the first paint of the lines).
 void openPage(benchmark::State& state) {
     bench::NullNavigator navigator;
     PlanDicObserver& s = store();
     double longestStall = 0;
+    double longestConstruct = 0, afterLines = 0;
     for (auto _ : state) {
         QElapsedTimer stall;
         stall.start();
         IrcListView page("1001", s, navigator);
         page.resize(1000, 700);
         page.show();
-        longestStall = std::max(longestStall, stall.nsecsElapsed() / 1e6);
-        state.counters["constructMs"] = stall.nsecsElapsed() / 1e6;
-        while (!page.linesReady()) {
-            stall.start();
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const double construct = stall.nsecsElapsed() / 1e6;
+        longestConstruct = std::max(longestConstruct, construct);
+        longestStall = std::max(longestStall, construct);
+        QEventLoop loop;
+        PaintWatch watch(page, loop);
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
             longestStall = std::max(longestStall, stall.nsecsElapsed() / 1e6);
-        }
-        benchmark::DoNotOptimize(page.grab());
+            if (page.linesReady()) afterLines = std::max(afterLines, stall.nsecsElapsed() / 1e6);
+            stall.start();
+        });
+        stall.start();
+        tick.start();
+        loop.exec();
+        longestStall = std::max(longestStall, stall.nsecsElapsed() / 1e6);
+        afterLines = std::max(afterLines, stall.nsecsElapsed() / 1e6);
+        if (!page.linesReady() || page.model()->rowCount() != kRecords) state.SkipWithError("not listed");
     }
     state.counters["openStallMs"] = longestStall;
+    state.counters["constructMs"] = longestConstruct;
+    state.counters["afterLinesMs"] = afterLines;
 }
 
 // Counting the lines with "reconnect" (any case): all matches, so the count
@@ -237,7 +280,7 @@ void repaintViewport(benchmark::State& state) {
         static_cast<double>(viewport->height()) / page.listView()->sizeHintForRow(0);
 }
 
-BENCHMARK(snapshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(snapshot)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(openPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(searchOnePercent)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(searchOnPage)->Unit(benchmark::kMillisecond);

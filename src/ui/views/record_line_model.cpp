@@ -45,6 +45,12 @@ int RecordLineModel::rowCount(const QModelIndex& parent) const {
     return m_visible ? static_cast<int>(m_visible->size()) : static_cast<int>(m_lines->size());
 }
 
+QModelIndex RecordLineModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column != 0 || row < 0 || parent.isValid() || !m_lines) return {};
+    const std::size_t rows = m_visible ? m_visible->size() : m_lines->size();
+    return static_cast<std::size_t>(row) < rows ? createIndex(row, 0) : QModelIndex();
+}
+
 int RecordLineModel::lineOfRow(int row) const {
     if (row < 0 || row >= rowCount()) return -1;
     return m_visible ? (*m_visible)[static_cast<std::size_t>(row)] : row;

@@ -38,6 +38,9 @@ class RecordLineModel : public QAbstractListModel {
     int rowOfLine(int line) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    // The list's layout asks for every row's index, twice: made here without
+    // the virtual calls of the general check.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     QString rowText(int row) const;
