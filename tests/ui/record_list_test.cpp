@@ -96,6 +96,15 @@ void submit(RecordListPage& page, const QString& text) {
     QTest::keyClick(field, Qt::Key_Return);
 }
 
+// A page given its lines later, as pages that make them on a worker are.
+struct LaterLinesPage : RecordListPage {
+    explicit LaterLinesPage(Navigator& navigator)
+        : RecordListPage(QStringLiteral("lines"), LineSnapshotPtr(), navigator, {}) {
+        showLoading();
+    }
+    using RecordListPage::setLines;
+};
+
 }  // namespace
 
 class RecordListTest : public QObject {
@@ -272,6 +281,42 @@ class RecordListTest : public QObject {
         page.reset();
         pool->waitForDone();
         QVERIFY(firstAlive.expired());
+    }
+
+    // A list of more lines than a layout batch is laid out in batches between
+    // events; a match far down, reached before the batches are through, is
+    // scrolled to all the same, and the list ends up laid out whole. A short
+    // list is laid out at once.
+    void longListLaidOutInBatches() {
+        LaterLinesPage page(m_nav);
+        page.resize(800, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        constexpr int kLines = RecordListPage::kLayoutBatch * 5 / 2;
+        constexpr int kFar = kLines - 10;
+        std::vector<std::string> lines;
+        lines.reserve(kLines);
+        for (int i = 0; i < kLines; ++i)
+            lines.push_back((i == kFar ? "needle " : "hay ") + std::to_string(i));
+        page.state().search().setWorkerThreshold(std::size_t(kLines) + 1);  // the search runs at once
+        page.setLines(LineSnapshot::ofLines(lines));
+        QCOMPARE(page.listView()->layoutMode(), QListView::Batched);
+        submit(page, QStringLiteral("needle"));
+        QCOMPARE(page.listView()->currentIndex().row(), kFar);
+        const QRect shown = page.listView()->visualRect(page.listView()->currentIndex());
+        QVERIFY(shown.isValid());
+        QVERIFY(page.listView()->viewport()->rect().contains(shown));
+        QTRY_VERIFY(page.listView()->visualRect(page.model()->index(kLines - 1)).isValid());
+
+        // Left to its batches, the list is laid out to its last row as well.
+        page.setLines(LineSnapshot::ofLines(lines));
+        QTRY_VERIFY(page.listView()->visualRect(page.model()->index(kLines - 1)).isValid());
+        page.listView()->scrollToBottom();
+        QTRY_VERIFY(page.listView()->viewport()->rect().intersects(
+            page.listView()->visualRect(page.model()->index(kLines - 1))));
+
+        page.setLines(LineSnapshot::ofLines({"one", "two"}));
+        QCOMPARE(page.listView()->layoutMode(), QListView::SinglePass);
     }
 
     // A long list is searched on a worker: the counter says so meanwhile,

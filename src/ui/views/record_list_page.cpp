@@ -126,6 +126,7 @@ RecordListPage::RecordListPage(const QString& title, LineSnapshotPtr lines, Navi
     m_copy = parts.copy;
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
+    m_list->setBatchSize(kLayoutBatch);
     // Long words (a JSON text without spaces) wrap anywhere; laying them out
     // at word boundaries is slow.
     m_pane->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -234,6 +235,8 @@ void RecordListPage::addToolRow(QWidget* row) {
 }
 
 void RecordListPage::setLines(LineSnapshotPtr lines) {
+    m_list->setLayoutMode(lines && lines->size() > std::size_t(kLayoutBatch) ? QListView::Batched
+                                                                             : QListView::SinglePass);
     m_model->setLines(lines);
     m_state.setLines(std::move(lines));
     delete m_loading;
@@ -362,9 +365,20 @@ void RecordListPage::showSearch() {
     showCurrentLine();
 }
 
+void RecordListPage::finishListLayout() {
+    if (m_list->layoutMode() != QListView::Batched) return;
+    const int rows = m_model->rowCount();
+    if (rows == 0 || m_list->visualRect(m_model->index(rows - 1)).isValid()) return;
+    // The rest at once; the batches still due find nothing left.
+    m_list->setLayoutMode(QListView::SinglePass);
+    m_list->doItemsLayout();
+    m_list->setLayoutMode(QListView::Batched);
+}
+
 void RecordListPage::scrollToLine(int line) {
     const QModelIndex index = m_model->index(m_model->rowOfLine(line));
     if (!index.isValid()) return;
+    finishListLayout();
     m_list->setCurrentIndex(index);
     m_list->scrollTo(index, QAbstractItemView::EnsureVisible);
 }

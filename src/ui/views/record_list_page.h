@@ -70,6 +70,10 @@ class RecordListPage : public QWidget {
     static constexpr std::size_t kWorkerLines = 50'000;
     static constexpr std::size_t kWorkerSourceBytes = 4 << 20;
     static bool linesOnWorker(const LogItemArr& records);
+    // Lists of more lines given by setLines are laid out this many rows at a
+    // time between events: a million rows at once would hold the window for
+    // tens of milliseconds.
+    static constexpr int kLayoutBatch = 100'000;
 
     RecordListPage(const QString& title, LineSnapshotPtr lines, Navigator& navigator, Options options,
                    QWidget* parent = nullptr);
@@ -131,6 +135,9 @@ class RecordListPage : public QWidget {
     void setLines(LineSnapshotPtr lines);
     // A row of the page's own controls between the title bar and the list.
     void addToolRow(QWidget* row);
+    // A scroll to a row finishes a list's layout in batches first (the rows
+    // past the batches done have no place yet).
+    void finishListLayout();
 
   private:
     QWidget* makeSearchTools();

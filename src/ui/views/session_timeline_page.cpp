@@ -290,6 +290,7 @@ void SessionTimelinePage::selectRecord(int index, bool centre) {
             [this](int r) { return m_timeline.timeOf(static_cast<std::uint32_t>(recordIndexOfRow(r))); },
             m_timeline.timeOf(static_cast<std::uint32_t>(index)));
     const QModelIndex target = model()->index(row);
+    finishListLayout();
     listView()->setCurrentIndex(target);
     listView()->scrollTo(target,
                          centre ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
@@ -309,6 +310,7 @@ bool SessionTimelinePage::jumpTo(const QString& text) {
         rows, [this](int r) { return m_timeline.timeOf(static_cast<std::uint32_t>(recordIndexOfRow(r))); },
         *moment);
     const QModelIndex target = model()->index(row);
+    finishListLayout();
     listView()->setCurrentIndex(target);
     listView()->scrollTo(target, QAbstractItemView::PositionAtCenter);
     return true;
