@@ -5,7 +5,8 @@
 // applied with the panel showing its session list. Meanwhile a 10 ms timer on
 // the UI thread records how late it fires: the longest and the 99th-percentile
 // lateness say how long the window was ever blocked. At the end it reads its
-// own peak resident memory (VmHWM), which the service's does not enter.
+// own peak and present resident memory (VmHWM, VmRSS), which the service's
+// do not enter.
 //   pellomar-window-e2e SERVICE_URL USER DAY
 // SERVICE_URL is the sample service's base address (http://127.0.0.1:PORT),
 // serving a bundle with USER/DAY/dataios_USER_DAY_ios.txt.gz and the Android
@@ -41,13 +42,14 @@ bool platformDone(LogParsePlanObserver& holder, LogPlatform platform) {
     return true;
 }
 
-// The peak resident memory of this process so far, in kB (0 where
-// /proc/self/status does not say).
-long vmHwmKB() {
+// A figure of /proc/self/status in kB (0 where it does not say): VmHWM, the
+// peak resident memory of this process so far, or VmRSS, the present one.
+long statusKB(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string key = std::string(field) + ':';
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + key.size(), nullptr, 10);
     return 0;
 }
 
@@ -147,11 +149,11 @@ int main(int argc, char** argv) {
         std::printf(
             "{\"firstListMs\":%.0f,\"bothAppliedMs\":%.0f,\"doneMs\":%.0f,\"probeSamples\":%zu,"
             "\"maxLateMs\":%.1f,\"p99LateMs\":%.1f,\"sessions\":%zu,\"iosTip\":%d,\"androidTip\":%d,"
-            "\"iosTextBytes\":%zu,\"androidTextBytes\":%zu,\"vmHwmKB\":%ld}\n",
+            "\"iosTextBytes\":%zu,\"androidTextBytes\":%zu,\"vmHwmKB\":%ld,\"vmRssKB\":%ld}\n",
             firstListMs, bothAppliedMs, doneMs, lateMs.size(), maxLate, p99, sessions,
             static_cast<int>(holder.planDicObserverIOS.tipStatus),
             static_cast<int>(holder.planDicObserverAndriod.tipStatus), textBytes(holder, LogPlatform::iOS),
-            textBytes(holder, LogPlatform::Android), vmHwmKB());
+            textBytes(holder, LogPlatform::Android), statusKB("VmHWM"), statusKB("VmRSS"));
         repository.cancel(holder);
     }
     ThemeController::instance().detach();
