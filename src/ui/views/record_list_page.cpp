@@ -205,14 +205,15 @@ RecordListPage::RecordListPage(const QString& title, const LogItemArr& records, 
     // The records are taken here, as plain pointers with their owners (a
     // decode's records share one): the list itself may be sorted on this
     // thread meanwhile, so the worker reads only this copy. The lines are made
-    // in parts on every core; this thread only waits meanwhile.
+    // in parts on every core but one, which stays with the window (as for a
+    // search).
     auto held = std::make_shared<const HeldRecords>(records);
-    QThreadPool::globalInstance()->start(
-        [this, mailbox = m_mailbox.sender(), held = std::move(held), threads = QThread::idealThreadCount()] {
-            LineSnapshotPtr lines = LineSnapshot::ofRecords(held->items(), threads);
-            // Dropped when the page is gone.
-            mailbox.post([this, lines = std::move(lines)]() mutable { setLines(std::move(lines)); });
-        });
+    QThreadPool::globalInstance()->start([this, mailbox = m_mailbox.sender(), held = std::move(held),
+                                          threads = std::max(1, QThread::idealThreadCount() - 1)] {
+        LineSnapshotPtr lines = LineSnapshot::ofRecords(held->items(), threads);
+        // Dropped when the page is gone.
+        mailbox.post([this, lines = std::move(lines)]() mutable { setLines(std::move(lines)); });
+    });
 }
 
 RecordListPage::~RecordListPage() = default;
