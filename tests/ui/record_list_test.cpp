@@ -18,12 +18,13 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <condition_variable>
+#include <mutex>
 
 #include "ui/components/copy_toast.h"
 #include "ui/components/desk_content_search_bar.h"
@@ -255,10 +256,19 @@ class RecordListTest : public QObject {
         for (const LogItemPtr& r : list) expected.push_back(r->toString());
         const std::weak_ptr<const LogItemEntity> firstAlive = list.front();
 
-        // Every thread of the pool busy until the list has changed.
+        // Every thread of the pool busy until the list has changed. The gate
+        // is of our own (instrumented) code: the page's job is made before
+        // the gate opens and runs on a thread that passed it, which the
+        // thread sanitizer sees (it cannot see the pool's queue inside Qt).
         QThreadPool* pool = QThreadPool::globalInstance();
-        QSemaphore hold;
-        for (int t = 0; t < pool->maxThreadCount(); ++t) pool->start([&hold] { hold.acquire(); });
+        std::mutex gateMutex;
+        std::condition_variable gateOpened;
+        bool open = false;
+        for (int t = 0; t < pool->maxThreadCount(); ++t)
+            pool->start([&] {
+                std::unique_lock lock(gateMutex);
+                gateOpened.wait(lock, [&] { return open; });
+            });
         auto page = std::make_unique<IrcListView>("8", store, m_nav);
         QCOMPARE(page->linesReady(), !onWorker);
         list.push_back(record(count, onWorker));
@@ -269,7 +279,11 @@ class RecordListTest : public QObject {
         // Lines made at once keep texts of their own; a worker's copy keeps
         // the records.
         QCOMPARE(firstAlive.expired(), !onWorker);
-        hold.release(pool->maxThreadCount());
+        {
+            std::lock_guard lock(gateMutex);
+            open = true;
+        }
+        gateOpened.notify_all();
 
         QTRY_VERIFY(page->linesReady());
         QCOMPARE(page->model()->rowCount(), count);

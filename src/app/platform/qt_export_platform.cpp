@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "app/utils/pool_job.h"
 #include "utils/debug_log.h"
 
 namespace pellomar {
@@ -80,11 +81,11 @@ void QtExportPlatform::openFolder(const std::string& path, std::function<void()>
 void QtExportPlatform::runInBackground(std::function<void()> work, std::function<void()> done) {
     // The sender drops `done` when this object is gone by the time the work
     // ends.
-    QThreadPool::globalInstance()->start(
-        [sender = m_mailbox.sender(), work = std::move(work), done = std::move(done)]() mutable {
-            work();
-            sender.post(std::move(done));
-        });
+    startPoolJob(*QThreadPool::globalInstance(),
+                 [sender = m_mailbox.sender(), work = std::move(work), done = std::move(done)]() mutable {
+                     work();
+                     sender.post(std::move(done));
+                 });
 }
 
 void QtExportPlatform::download(const std::string& url, const std::string& path, Progress progress,

@@ -3,6 +3,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include "app/utils/pool_job.h"
+
 namespace pellomar {
 
 RecordSearch::RecordSearch(QObject* parent)
@@ -38,9 +40,9 @@ void RecordSearch::start(LineSnapshotPtr lines, LineMatcher matcher, Done done) 
     std::weak_ptr<RecordSearch*> self = m_self;
     // One core stays with the window.
     const int threads = std::max(1, QThread::idealThreadCount() - 1);
-    QThreadPool::globalInstance()->start([self, sender = m_mailbox.sender(), lines = std::move(lines),
-                                          matcher = std::move(matcher), stopFlag, generation, threads,
-                                          done = std::move(done)]() mutable {
+    startPoolJob(*QThreadPool::globalInstance(), [self, sender = m_mailbox.sender(), lines = std::move(lines),
+                                                  matcher = std::move(matcher), stopFlag, generation, threads,
+                                                  done = std::move(done)]() mutable {
         std::vector<int> matches = findMatchingLines(*lines, matcher, stopFlag.get(), threads);
         if (stopFlag->load()) return;
         sender.post([self, generation, matches = std::move(matches), done = std::move(done)]() mutable {

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/utils/pool_job.h"
 #include "ui/components/copy_toast.h"
 #include "ui/components/desk_content_search_bar.h"
 #include "ui/components/icon_label.h"
@@ -208,8 +209,8 @@ RecordListPage::RecordListPage(const QString& title, const LogItemArr& records, 
     // in parts on every core but one, which stays with the window (as for a
     // search).
     auto held = std::make_shared<const HeldRecords>(records);
-    QThreadPool::globalInstance()->start([this, mailbox = m_mailbox.sender(), held = std::move(held),
-                                          threads = std::max(1, QThread::idealThreadCount() - 1)] {
+    startPoolJob(*QThreadPool::globalInstance(), [this, mailbox = m_mailbox.sender(), held = std::move(held),
+                                                  threads = std::max(1, QThread::idealThreadCount() - 1)] {
         LineSnapshotPtr lines = LineSnapshot::ofRecords(held->items(), threads);
         // Dropped when the page is gone.
         mailbox.post([this, lines = std::move(lines)]() mutable { setLines(std::move(lines)); });
@@ -320,8 +321,8 @@ void RecordListPage::exportVisibleLines() {
     std::vector<int> rows;
     rows.reserve(static_cast<std::size_t>(m_model->rowCount()));
     for (int row = 0; row < m_model->rowCount(); ++row) rows.push_back(m_model->lineOfRow(row));
-    QThreadPool::globalInstance()->start([mailbox = m_mailbox.sender(), this, path, lines = m_state.lines(),
-                                          rows = std::move(rows)] {
+    startPoolJob(*QThreadPool::globalInstance(), [mailbox = m_mailbox.sender(), this, path,
+                                                  lines = m_state.lines(), rows = std::move(rows)] {
         QString error;
         QFile file(path);
         if (!lines || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/utils/pool_job.h"
 #include "ui/components/accessible_control.h"
 #include "ui/components/desk_content_search_bar.h"
 #include "ui/components/page_title_bar.h"
@@ -149,9 +150,9 @@ SessionTimelinePage::SessionTimelinePage(const PlanDicObserver& store, const std
     // store; the worker merges and sorts the copies.
     showLoading();
     const int generation = ++m_generation;
-    QThreadPool::globalInstance()->start([this, mailbox = m_timelineMailbox.sender(), generation,
-                                          lists = copySessionLists(store, planId), planId,
-                                          target = std::move(target)] {
+    startPoolJob(*QThreadPool::globalInstance(), [this, mailbox = m_timelineMailbox.sender(), generation,
+                                                  lists = copySessionLists(store, planId), planId,
+                                                  target = std::move(target)] {
         auto content = std::make_shared<const TimelineContent>(makeTimelineContent(*lists, planId, target));
         // Dropped when the page is gone; `this` is used on the page's thread.
         mailbox.post([this, generation, content = std::move(content)]() mutable {
@@ -240,8 +241,8 @@ void SessionTimelinePage::showShownRecords() {
     }
     // Many lines: made on a worker from the timeline, which nothing changes.
     showLoading();
-    QThreadPool::globalInstance()->start([this, mailbox = m_timelineMailbox.sender(), generation,
-                                          content = m_content, index, keep] {
+    startPoolJob(*QThreadPool::globalInstance(), [this, mailbox = m_timelineMailbox.sender(), generation,
+                                                  content = m_content, index, keep] {
         LogItemArr records;
         records.reserve(index->size());
         for (std::uint32_t i : *index) records.push_back(content->timeline.records[i]);

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/logparse/repository/log_link_classifier.h"
+#include "app/utils/pool_job.h"
 #include "utils/debug_log.h"
 
 namespace pellomar {
@@ -316,30 +317,30 @@ void UserLogParseRepository::launchDecode(Request& request, LogPlatform platform
     const std::string userId = request.userId;
     const std::function<void()> hook = m_options.beforeDecode;
     const DecodeSplit split = m_options.decodeSplit;
-    m_pool.start(
-        [this, target, generation, platform, url, userId, hook, split, makeText = std::move(makeText)] {
-            auto outcome = std::make_shared<DecodeOutcome>();
-            try {
-                SharedText text = makeText();
-                // Cancelled: nothing is to be reported.
-                if (!text) return;
-                if (hook) hook();
-                outcome->result =
-                    std::make_shared<PlatformDecodeResult>(decodePlatform(platform, text, userId, {}, split));
-                // The session lists' first analyses, here rather than on the
-                // window's thread when the lists are built.
-                prepareSessionAnalyses(*outcome->result);
-            } catch (const std::exception& e) {
-                outcome->result.reset();
-                outcome->error = e.what();
-            }
-            // Back to the thread that owns the stores; the result changes threads
-            // under the mailbox's lock and is destroyed there. This object waits
-            // for its decodes before the mailbox goes.
-            m_mailbox.post([this, target, generation, platform, url, outcome = std::move(outcome)] {
-                finishDecode(target, generation, platform, url, outcome);
-            });
+    startPoolJob(m_pool, [this, target, generation, platform, url, userId, hook, split,
+                          makeText = std::move(makeText)] {
+        auto outcome = std::make_shared<DecodeOutcome>();
+        try {
+            SharedText text = makeText();
+            // Cancelled: nothing is to be reported.
+            if (!text) return;
+            if (hook) hook();
+            outcome->result =
+                std::make_shared<PlatformDecodeResult>(decodePlatform(platform, text, userId, {}, split));
+            // The session lists' first analyses, here rather than on the
+            // window's thread when the lists are built.
+            prepareSessionAnalyses(*outcome->result);
+        } catch (const std::exception& e) {
+            outcome->result.reset();
+            outcome->error = e.what();
+        }
+        // Back to the thread that owns the stores; the result changes threads
+        // under the mailbox's lock and is destroyed there. This object waits
+        // for its decodes before the mailbox goes.
+        m_mailbox.post([this, target, generation, platform, url, outcome = std::move(outcome)] {
+            finishDecode(target, generation, platform, url, outcome);
         });
+    });
 }
 
 void UserLogParseRepository::finishDecode(LogParsePlanObserver* observer, std::uint64_t generation,
