@@ -5,31 +5,17 @@
 
 #include "app/logparse/repository/streamed_body.h"
 
-#include <zlib.h>
-
 #include <QtTest>
 #include <future>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "sample_log_service.h"
+
 using namespace pellomar;
 
 namespace {
-
-QByteArray gzip(const QByteArray& text) {
-    z_stream zs{};
-    deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(text.size())) + 64), '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData()));
-    zs.avail_in = static_cast<uInt>(text.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(static_cast<qsizetype>(zs.total_out));
-    deflateEnd(&zs);
-    return out;
-}
 
 QByteArray lines(int count) {
     QByteArray text;
@@ -87,11 +73,11 @@ class StreamedBodyTest : public QObject {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("error");
         const QByteArray many = lines(20000);
-        const QByteArray z = gzip(many);
+        const QByteArray z = gzipped(many);
         QByteArray damaged = z;
         damaged[z.size() / 2] = static_cast<char>(damaged[z.size() / 2] ^ 0x5A);
         damaged[z.size() / 2 + 1] = static_cast<char>(damaged[z.size() / 2 + 1] ^ 0x5A);
-        QTest::newRow("gzip, two members") << gzip("first\n") + z << "first\n" + many << QString();
+        QTest::newRow("gzip, two members") << gzipped("first\n") + z << "first\n" + many << QString();
         QTest::newRow("plain text") << many << many << QString();
         QTest::newRow("cut stream") << z.left(z.size() / 2) << QByteArray()
                                     << "gzip: data ends before the end of the stream";
@@ -99,8 +85,8 @@ class StreamedBodyTest : public QObject {
         QTest::newRow("trailing garbage")
             << z + "garbage" << QByteArray() << "gzip: trailing data after the last member";
         QTest::newRow("over the bound")
-            << gzip(many + "xxxxxxx") << QByteArray() << "gzip: text larger than the allowed size";
-        QTest::newRow("not UTF-8") << gzip(many + "\xff") << QByteArray()
+            << gzipped(many + "xxxxxxx") << QByteArray() << "gzip: text larger than the allowed size";
+        QTest::newRow("not UTF-8") << gzipped(many + "\xff") << QByteArray()
                                    << "the log text is not valid UTF-8";
     }
 
@@ -135,7 +121,7 @@ class StreamedBodyTest : public QObject {
         for (bool withPieces : {false, true}) {
             StreamedBody streamed(1 << 20);
             std::future<Outcome> outcome = takeOnWorker(streamed);
-            if (withPieces) streamed.push(gzip(lines(100)).left(50));
+            if (withPieces) streamed.push(gzipped(lines(100)).left(50));
             QVERIFY(!readyWithin(outcome, 50));
             streamed.cancel();
             QVERIFY(readyWithin(outcome, 20000));
@@ -150,7 +136,7 @@ class StreamedBodyTest : public QObject {
     void cancelAfterEveryPieceGivesNothing() {
         StreamedBody streamed(1 << 20);
         std::future<Outcome> outcome = takeOnWorker(streamed);
-        streamed.push(gzip(lines(100)));
+        streamed.push(gzipped(lines(100)));
         QTRY_COMPARE(streamed.waiting(), std::size_t(0));
         streamed.cancel();
         QVERIFY(readyWithin(outcome, 20000));

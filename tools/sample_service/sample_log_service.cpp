@@ -77,7 +77,13 @@ QByteArray fillerText(qsizetype bytes) {
     return text;
 }
 
-QByteArray gzip(const QByteArray& data) {
+// The day whose files "faultOnlyAndroid" and "faultErrorCode0" borrow.
+const QString kBorrowedUser = QStringLiteral("20231234");
+const QString kBorrowedDay = QStringLiteral("20240315");
+
+}  // namespace
+
+QByteArray gzipped(const QByteArray& data) {
     z_stream zs{};
     deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
     QByteArray out(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(data.size()))) + 64, '\0');
@@ -90,12 +96,6 @@ QByteArray gzip(const QByteArray& data) {
     deflateEnd(&zs);
     return out;
 }
-
-// The day whose files "faultOnlyAndroid" and "faultErrorCode0" borrow.
-const QString kBorrowedUser = QStringLiteral("20231234");
-const QString kBorrowedDay = QStringLiteral("20240315");
-
-}  // namespace
 
 SampleLogService::SampleLogService(SampleServiceOptions options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {
@@ -329,7 +329,7 @@ void SampleLogService::serveFaultFile(QTcpSocket* socket, const QByteArray& kind
         socket->write(body.left(body.size() / 2));
         socket->disconnectFromHost();
     } else if (kind == "truncatedgzip") {
-        QByteArray gz = gzip(fillerText(256 * 1024));
+        QByteArray gz = gzipped(fillerText(256 * 1024));
         respond(socket, 200, octets, gz.left(gz.size() / 2));
     } else if (kind == "notutf8") {
         respond(socket, 200, octets, fillerText(16 * 1024) + "\xff\xfe\n" + fillerText(16 * 1024));

@@ -25,6 +25,9 @@ struct SampleServiceOptions {
     int slowReplyMs = 12000;
 };
 
+// `data` as one gzip member (the form the service sends its gzip bodies in).
+QByteArray gzipped(const QByteArray& data);
+
 // A stand-in for the log-list service and the log file servers: a minimal
 // HTTP/1.1 responder on 127.0.0.1 that answers "/api/v1/log_file_list" for the
 // sample users and days, serves the sample files, and plays the faults the
