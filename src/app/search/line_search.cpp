@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <thread>
+
+#include "app/search/run_parts.h"
 
 namespace pellomar {
 
@@ -97,12 +98,7 @@ std::vector<int> splitLines(std::size_t n, int threads, Part part) {
     const std::size_t parts = threads > 1 && n >= 4096 ? static_cast<std::size_t>(threads) : 1;
     if (parts == 1) return part(std::size_t(0), n);
     std::vector<std::vector<int>> results(parts);
-    std::vector<std::thread> workers;
-    workers.reserve(parts - 1);
-    for (std::size_t p = 1; p < parts; ++p)
-        workers.emplace_back([&, p] { results[p] = part(n * p / parts, n * (p + 1) / parts); });
-    results[0] = part(std::size_t(0), n / parts);
-    for (std::thread& w : workers) w.join();
+    runParts(parts, [&](std::size_t p) { results[p] = part(n * p / parts, n * (p + 1) / parts); });
     std::vector<int> all = std::move(results[0]);
     for (std::size_t p = 1; p < parts; ++p) all.insert(all.end(), results[p].begin(), results[p].end());
     return all;

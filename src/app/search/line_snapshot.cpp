@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <string>
-#include <thread>
 
+#include "app/search/run_parts.h"
 #include "utils/time_text.h"
 
 namespace pellomar {
@@ -106,17 +106,6 @@ void makePart(std::span<const LogItemEntity* const> records, Part& part) {
         }
     }
     part.append(pending);
-}
-
-// Runs work(p) for p in [0, parts): part 0 on the calling thread, the others
-// on threads of their own.
-template <typename Work>
-void runParts(std::size_t parts, const Work& work) {
-    std::vector<std::thread> workers;
-    workers.reserve(parts - 1);
-    for (std::size_t p = 1; p < parts; ++p) workers.emplace_back([&work, p] { work(p); });
-    work(0);
-    for (std::thread& w : workers) w.join();
 }
 
 }  // namespace
