@@ -68,7 +68,7 @@ std::shared_ptr<Folder> makeFolder() {
                 .attachment = std::string_view(f->text).substr(spans[static_cast<std::size_t>(i)].first,
                                                                spans[static_cast<std::size_t>(i)].second),
                 .clits = kT0 + i * 7LL},
-            &f->tags);
+            &f->tags, nullptr);
         f->list.emplace_back(f, &e);
     }
     return f;

@@ -77,14 +77,15 @@ const Session& session() {
             const int folder = pick[static_cast<std::size_t>((state >> 8) % 100)];
             const LogItemEntity& e = made->items.emplace_back(
                 LogItemFields{.attachment = made->text, .clits = kT0 + i * 3LL + (state >> 28)},
-                &made->tags[static_cast<std::size_t>(folder)]);
+                &made->tags[static_cast<std::size_t>(folder)], nullptr);
             LogItemPtr record(sharedItems, &e);
             // Every 30th network record is a heartbeat report.
             if (folder == 0 && i % 30 == 0) hearts.push_back(record);
             dic[folders[static_cast<std::size_t>(folder)].first].push_back(std::move(record));
             if (i % 1000 == 999) {
                 const LogItemEntity& l = made->items.emplace_back(
-                    LogItemFields{.attachment = made->text, .clits = kT0 + i * 3LL + 1}, &made->tags[6]);
+                    LogItemFields{.attachment = made->text, .clits = kT0 + i * 3LL + 1}, &made->tags[6],
+                    nullptr);
                 life.emplace_back(sharedItems, &l);
             }
         }

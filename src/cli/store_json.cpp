@@ -45,7 +45,7 @@ void writeRecord(JsonOut& out, const LogItemEntity& item) {
     field(o, "label", item.label());
     field(o, "eventId", item.eventId());
     field(o, "attachment", item.attachment());
-    field(o, "attachmentTemp", item.attachmentTemp);
+    field(o, "attachmentTemp", item.attachmentTemp());
     field(o, "deviceMode", item.deviceMode());
     field(o, "sessionId", item.sessionId());
     field(o, "folderName", item.folderName());
@@ -56,10 +56,10 @@ void writeRecord(JsonOut& out, const LogItemEntity& item) {
     o += ',';
     field(o, "deviceType", item.deviceType());
     field(o, "logtype", item.logtype());
-    field(o, "url", item.url);
+    field(o, "url", item.url());
     field(o, "response", item.response());
     key(o, "params");
-    appendJson(o, item.params.get());
+    appendJson(o, item.params().get());
     o += ',';
     try {
         std::string text = item.toString();

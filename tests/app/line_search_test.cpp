@@ -292,7 +292,7 @@ class LineSearchTest : public QObject {
             folder->items.emplace_back(
                 LogItemFields{.attachment = folder->texts.back(),
                               .clits = far ? 9'000'000'000'000'000'000 : 1710468000000 + i * 1000LL},
-                i % 997 == 3 ? &folder->unicode : &folder->plain);
+                i % 997 == 3 ? &folder->unicode : &folder->plain, nullptr);
         }
         LogItemArr list;
         for (const LogItemEntity& e : folder->items) list.emplace_back(folder, &e);
@@ -333,7 +333,7 @@ class LineSearchTest : public QObject {
         };
         auto shared = std::make_shared<Shared>();
         for (const std::string& t : shared->texts)
-            shared->items.emplace_back(LogItemFields{.attachment = t}, &shared->tags);
+            shared->items.emplace_back(LogItemFields{.attachment = t}, &shared->tags, nullptr);
         LogItemPtr own = makeLogItem({.eventId = "own", .attachment = "own text"});
         LogItemArr list{LogItemPtr(shared, &shared->items[0]), LogItemPtr(shared, &shared->items[1]), own,
                         LogItemPtr(shared, &shared->items[2])};

@@ -14,8 +14,8 @@ inline void appendRecord(std::string& out, const LogItemEntity& r) {
     const std::string attachment = r.attachment();
     const std::string response = r.response();
     for (std::string_view field :
-         {r.label(), r.eventId(), std::string_view(attachment), r.attachmentTemp, r.deviceMode(),
-          r.sessionId(), r.folderName(), r.deviceType(), r.logtype(), r.url, std::string_view(response)}) {
+         {r.label(), r.eventId(), std::string_view(attachment), r.attachmentTemp(), r.deviceMode(),
+          r.sessionId(), r.folderName(), r.deviceType(), r.logtype(), r.url(), std::string_view(response)}) {
         out += field;
         out += '|';
     }
@@ -23,7 +23,7 @@ inline void appendRecord(std::string& out, const LogItemEntity& r) {
     out += r.isPlayback ? "pb|" : "live|";
     out += std::to_string(r.clits);
     out += '|';
-    appendJson(out, r.params.get());
+    appendJson(out, r.params().get());
     out += '\n';
 }
 

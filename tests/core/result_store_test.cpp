@@ -337,4 +337,54 @@ TEST(RecordTagsTest, EqualSetsSharedAndEveryDifferenceKept) {
     EXPECT_EQ(back.attachment, own.attachment);
 }
 
+// Fields that few records have are kept apart from the record; whether a
+// record has them or not, every field reads back as the decoder gave it, both
+// for a decode's records and for hand-made ones.
+TEST(RecordStorage, RareFieldsReadBackWithOrWithoutTheirBlock) {
+    DecodeMemory memory;
+    RecordContext ctx(memory);
+    const json::value params = json::parse(R"({"planId":"77","kind":"heart"})");
+    const LogItemFields base{.eventId = "DVHttpResponseSuccessfulData", .attachment = "body", .clits = 7};
+    struct Case {
+        const char* name;
+        LogItemFields fields;
+    };
+    std::vector<Case> cases = {{"none", base}};
+    cases.push_back({"url", base});
+    cases.back().fields.url = "https://example.invalid/v1/student/duration/push";
+    cases.push_back({"plain response", base});
+    cases.back().fields.response = "{\"code\":0}";
+    cases.push_back({"escaped response", base});
+    cases.back().fields.response = R"(line\nnext \"q\")";
+    cases.back().fields.responseEscaped = true;
+    cases.push_back({"params", base});
+    cases.back().fields.params = &params.as_object();
+    cases.push_back({"attachment as it came", base});
+    cases.back().fields.attachmentTemp = "raw attachment";
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogItemFields& f = c.fields;
+        const LogItemPtr made = makeLogItem(f);
+        for (const LogItemEntity* record : {ctx.keepRecord(f), made.get()}) {
+            EXPECT_EQ(record->url(), f.url);
+            EXPECT_EQ(record->attachmentTemp(), f.attachmentTemp);
+            EXPECT_EQ(&record->params().get(), &f.params.get());
+            EXPECT_EQ(record->attachment(), "body");
+            EXPECT_EQ(record->clits, 7);
+            const LogItemFields back = record->fields();
+            EXPECT_EQ(back.url, f.url);
+            EXPECT_EQ(back.response, f.response);
+            EXPECT_EQ(back.responseEscaped, f.responseEscaped);
+            EXPECT_EQ(back.attachmentTemp, f.attachmentTemp);
+            EXPECT_EQ(back.params.isShared(), f.params.isShared());
+        }
+    }
+    // The response reads as its text, decoded where it was kept escaped.
+    EXPECT_EQ(ctx.keepRecord(cases[0].fields)->response(), "");
+    EXPECT_EQ(ctx.keepRecord(cases[2].fields)->response(), "{\"code\":0}");
+    EXPECT_EQ(ctx.keepRecord(cases[3].fields)->response(), "line\nnext \"q\"");
+    EXPECT_EQ(makeLogItem(cases[3].fields)->response(), "line\nnext \"q\"");
+}
+
 }  // namespace pellomar

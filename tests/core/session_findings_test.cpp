@@ -435,7 +435,7 @@ TEST(HeartCounts, MatchTheStoreCountersOnTheSampleDays) {
                         ++bad;
                     else if (r->eventId() == kIosOk)
                         ++ok;
-                    else if (r->url.find("/v1/student/duration/push") != std::string_view::npos &&
+                    else if (r->url().find("/v1/student/duration/push") != std::string_view::npos &&
                              r->eventId() == kAndroidResponse)
                         ++(r->logtype() == "pmSuccess" ? ok : bad);
                 }

@@ -14,23 +14,32 @@ RecordTags tagsOf(const LogItemFields& f) {
             .logtype = f.logtype};
 }
 
-LogItemEntity::LogItemEntity(const LogItemFields& f, const RecordTags* tags)
-    : attachmentTemp(f.attachmentTemp),
-      url(f.url),
-      params(f.params),
-      clits(f.clits),
+bool needsExtras(const LogItemFields& f) {
+    return !f.attachmentTemp.empty() || !f.url.empty() || !f.response.empty() || !f.params.isShared();
+}
+
+RecordExtras extrasOf(const LogItemFields& f) {
+    return {.attachmentTemp = f.attachmentTemp,
+            .url = f.url,
+            .response = f.response,
+            .params = f.params,
+            .responseEscaped = f.responseEscaped};
+}
+
+LogItemEntity::LogItemEntity(const LogItemFields& f, const RecordTags* tags, const RecordExtras* extras)
+    : clits(f.clits),
       isForeground(f.isForeground),
       isPlayback(f.isPlayback),
       m_tags(tags),
+      m_extras(extras),
       m_attachment(f.attachment),
-      m_response(f.response),
-      m_attachmentForm(f.attachmentForm),
-      m_responseEscaped(f.responseEscaped) {}
+      m_attachmentForm(f.attachmentForm) {}
 
 std::string LogItemEntity::response() const {
-    if (!m_responseEscaped) return std::string(m_response);
+    if (m_extras == nullptr) return {};
+    if (!m_extras->responseEscaped) return std::string(m_extras->response);
     std::string out;
-    appendAttachmentText(out, AttachmentForm::escapedText, m_response);
+    appendAttachmentText(out, AttachmentForm::escapedText, m_extras->response);
     return out;
 }
 
@@ -45,7 +54,7 @@ LogItemFields LogItemEntity::fields() const {
     return {.label = label(),
             .eventId = eventId(),
             .attachment = m_attachment,
-            .attachmentTemp = attachmentTemp,
+            .attachmentTemp = attachmentTemp(),
             .deviceMode = deviceMode(),
             .sessionId = sessionId(),
             .folderName = folderName(),
@@ -54,11 +63,11 @@ LogItemFields LogItemEntity::fields() const {
             .clits = clits,
             .deviceType = deviceType(),
             .logtype = logtype(),
-            .url = url,
-            .response = m_response,
-            .params = params,
+            .url = url(),
+            .response = m_extras ? m_extras->response : std::string_view(),
+            .params = params(),
             .attachmentForm = m_attachmentForm,
-            .responseEscaped = m_responseEscaped};
+            .responseEscaped = m_extras != nullptr && m_extras->responseEscaped};
 }
 
 std::string LogItemEntity::timeString() const {
@@ -89,9 +98,10 @@ std::string LogItemEntity::toString() const {
 LogItemPtr makeLogItem(const LogItemFields& fields, std::shared_ptr<const void> owner) {
     struct Owned {
         Owned(const LogItemFields& f, std::shared_ptr<const void> o)
-            : owner(std::move(o)), tags(tagsOf(f)), item(f, &tags) {}
+            : owner(std::move(o)), tags(tagsOf(f)), extras(extrasOf(f)), item(f, &tags, &extras) {}
         std::shared_ptr<const void> owner;
         RecordTags tags;
+        RecordExtras extras;
         LogItemEntity item;
     };
     auto owned = std::make_shared<const Owned>(fields, std::move(owner));

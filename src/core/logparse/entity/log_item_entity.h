@@ -77,12 +77,30 @@ struct RecordTags {
     bool operator==(const RecordTags&) const = default;
 };
 
+// The fields that only some records have: a network request's URL, request
+// parameters and response, and a live-circle entry's attachment as it came.
+// A record without any of them keeps no block for them.
+struct RecordExtras {
+    std::string_view attachmentTemp;
+    std::string_view url;
+    std::string_view response;
+    ParamsRef params;
+    // `response` is a JSON string's raw span, to be decoded when asked.
+    bool responseEscaped = false;
+};
+
+// Whether a record made of `fields` needs a RecordExtras block.
+bool needsExtras(const LogItemFields& fields);
+RecordExtras extrasOf(const LogItemFields& fields);
+
 // One decoded log record, as the stores hold it: its own texts, and its tags
 // shared with the records like it. Whoever holds a LogItemPtr keeps the text
 // and the arena its views point into alive.
 struct LogItemEntity {
-    // `tags` must outlive the record (a decode's arena, or makeLogItem's block).
-    LogItemEntity(const LogItemFields& fields, const RecordTags* tags);
+    // `tags` and `extras` must outlive the record (a decode's arena, or
+    // makeLogItem's block); `extras` is nullptr when needsExtras(fields) is
+    // false.
+    LogItemEntity(const LogItemFields& fields, const RecordTags* tags, const RecordExtras* extras);
 
     std::string_view label() const { return m_tags->label; }
     std::string_view eventId() const { return m_tags->eventId; }
@@ -92,6 +110,11 @@ struct LogItemEntity {
     std::string_view deviceType() const { return m_tags->deviceType; }
     std::string_view logtype() const { return m_tags->logtype; }
     const RecordTags& tags() const { return *m_tags; }
+    std::string_view attachmentTemp() const {
+        return m_extras ? m_extras->attachmentTemp : std::string_view();
+    }
+    std::string_view url() const { return m_extras ? m_extras->url : std::string_view(); }
+    ParamsRef params() const { return m_extras ? m_extras->params : ParamsRef(); }
     // Every field, as a decoder filled them in.
     LogItemFields fields() const;
 
@@ -109,9 +132,6 @@ struct LogItemEntity {
     // JSON string's raw span.
     std::string response() const;
 
-    std::string_view attachmentTemp;
-    std::string_view url;
-    ParamsRef params;
     std::int64_t clits = 0;
     bool isForeground = true;
     bool isPlayback = false;
@@ -125,10 +145,9 @@ struct LogItemEntity {
 
   private:
     const RecordTags* m_tags;
+    const RecordExtras* m_extras;
     std::string_view m_attachment;
-    std::string_view m_response;
     AttachmentForm m_attachmentForm = AttachmentForm::text;
-    bool m_responseEscaped = false;
 };
 
 RecordTags tagsOf(const LogItemFields& fields);

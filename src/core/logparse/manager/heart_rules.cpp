@@ -73,7 +73,7 @@ HeartCounts countHeartReports(const LogItemArr& heartList) {
         } else if (r.eventId() == kSuccessEvent) {
             ++success;
         } else if (r.eventId() == kAndroidResponseEvent &&
-                   r.url.find(kHeartbeatUrl) != std::string_view::npos) {
+                   r.url().find(kHeartbeatUrl) != std::string_view::npos) {
             ++(r.logtype() == kAndroidSuccess ? success : failure);
         }
     }

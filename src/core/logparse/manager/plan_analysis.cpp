@@ -37,14 +37,14 @@ std::optional<std::int64_t> decimalInteger(std::string_view text) {
 
 // params["planId"] as a text equal to the session ID.
 bool textPlanIdIs(const LogItemEntity& r, std::string_view planId) {
-    const json::value* v = r.params->if_contains("planId");
+    const json::value* v = r.params()->if_contains("planId");
     return v != nullptr && v->is_string() &&
            std::string_view(v->get_string().data(), v->get_string().size()) == planId;
 }
 
 // params["planId"] as an integer equal to the session ID read as an integer.
 bool integerPlanIdIs(const LogItemEntity& r, const std::optional<std::int64_t>& planId) {
-    const json::value* v = r.params->if_contains("planId");
+    const json::value* v = r.params()->if_contains("planId");
     return v != nullptr && v->is_int64() && planId && v->get_int64() == *planId;
 }
 
@@ -104,19 +104,19 @@ const PlanDicObserver::HttpRecordIndex& PlanDicObserver::httpRecordIndex(bool re
     auto index = std::make_shared<HttpRecordIndex>();
     for (std::size_t i = 0; i < list.size(); ++i) {
         const LogItemEntity& r = *list[i];
-        const json::value* v = r.params->if_contains("planId");
+        const json::value* v = r.params()->if_contains("planId");
         if (v == nullptr) continue;
         // The walk in getHeartCount acts on a record for session P when it
         // is a heartbeat whose planId is the text P, or a metadata or class
         // entry reply whose planId is P's number. The two never overlap: a
         // planId is either a text or an integer.
         if (v->is_string()) {
-            if (contains(r.url, kHeartbeatUrl))
+            if (contains(r.url(), kHeartbeatUrl))
                 index->heartbeatsByPlanText[std::string(v->get_string().data(), v->get_string().size())]
                     .emplace_back(i, &r);
         } else if (v->is_int64()) {
-            if (contains(r.url, kMetadataUrl) || contains(r.url, kPlanEnterUrl) ||
-                contains(r.url, kPlaybackEnterUrl))
+            if (contains(r.url(), kMetadataUrl) || contains(r.url(), kPlanEnterUrl) ||
+                contains(r.url(), kPlaybackEnterUrl))
                 index->repliesByPlanNumber[v->get_int64()].emplace_back(i, &r);
         }
     }
@@ -145,17 +145,17 @@ int PlanDicObserver::getHeartCount(const std::string& planId, std::string_view p
     LogItemArr hearts;
     const auto apply = [&](const LogItemPtr& record) {
         const LogItemEntity& r = *record;
-        if (contains(r.url, kHeartbeatUrl) && textPlanIdIs(r, planId)) {
+        if (contains(r.url(), kHeartbeatUrl) && textPlanIdIs(r, planId)) {
             hearts.push_back(record);
             return;
         }
         // A heartbeat whose planId is another session's falls through to the
         // rows below (which it does not match).
-        if (contains(r.url, kMetadataUrl)) {
+        if (contains(r.url(), kMetadataUrl)) {
             if (integerPlanIdIs(r, planNumber)) metadataDic[planId] = r.response();
             return;
         }
-        if (contains(r.url, kPlanEnterUrl) || contains(r.url, kPlaybackEnterUrl)) {
+        if (contains(r.url(), kPlanEnterUrl) || contains(r.url(), kPlaybackEnterUrl)) {
             if (integerPlanIdIs(r, planNumber)) savePlanPatternName(r.response(), planId);
         }
     };

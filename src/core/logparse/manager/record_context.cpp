@@ -50,8 +50,12 @@ const RecordTags* RecordContext::tags(const LogItemFields& fields) {
 
 const LogItemEntity* RecordContext::keepRecord(const LogItemFields& fields) {
     const RecordTags* shared = tags(fields);
+    const RecordExtras* extras = nullptr;
+    if (needsExtras(fields))
+        extras = new (m_memory.arena.allocate(sizeof(RecordExtras), alignof(RecordExtras)))
+            RecordExtras(extrasOf(fields));
     return new (m_memory.arena.allocate(sizeof(LogItemEntity), alignof(LogItemEntity)))
-        LogItemEntity(fields, shared);
+        LogItemEntity(fields, shared, extras);
 }
 
 std::string_view RecordContext::lenientText(fastjson::Value v) {
