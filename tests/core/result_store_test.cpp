@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -385,6 +386,32 @@ TEST(RecordStorage, RareFieldsReadBackWithOrWithoutTheirBlock) {
     EXPECT_EQ(ctx.keepRecord(cases[2].fields)->response(), "{\"code\":0}");
     EXPECT_EQ(ctx.keepRecord(cases[3].fields)->response(), "line\nnext \"q\"");
     EXPECT_EQ(makeLogItem(cases[3].fields)->response(), "line\nnext \"q\"");
+}
+
+// An attachment longer than a record's own size field holds is kept with the
+// rare fields; one byte shorter stays in the record. Neither is read here:
+// the views span reserved address space.
+TEST(RecordStorage, AttachmentsOfFourGigabytesAndMoreKeepTheirSize) {
+    constexpr std::size_t kFour = std::size_t{UINT32_MAX};
+    const std::size_t span = kFour + 16;
+    void* place = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(place, MAP_FAILED);
+    const char* start = static_cast<const char*>(place);
+    DecodeMemory memory;
+    RecordContext ctx(memory);
+    for (std::size_t size : {kFour - 1, kFour, kFour + 1, span}) {
+        SCOPED_TRACE(size);
+        const LogItemFields f{.attachment = std::string_view(start, size), .clits = 3};
+        EXPECT_EQ(needsExtras(f), size >= kFour);
+        const LogItemPtr made = makeLogItem(f);
+        for (const LogItemEntity* record : {ctx.keepRecord(f), made.get()}) {
+            EXPECT_EQ(record->attachmentSource().data(), start);
+            EXPECT_EQ(record->attachmentSource().size(), size);
+            EXPECT_EQ(record->fields().attachment.size(), size);
+            EXPECT_EQ(record->clits, 3);
+        }
+    }
+    munmap(place, span);
 }
 
 }  // namespace pellomar

@@ -14,12 +14,21 @@ RecordTags tagsOf(const LogItemFields& f) {
             .logtype = f.logtype};
 }
 
+namespace {
+constexpr std::size_t kLongAttachmentFrom = UINT32_MAX;
+}
+
+// A day holds millions of records: every byte of one counts.
+static_assert(sizeof(void*) != 8 || sizeof(LogItemEntity) == 40);
+
 bool needsExtras(const LogItemFields& f) {
-    return !f.attachmentTemp.empty() || !f.url.empty() || !f.response.empty() || !f.params.isShared();
+    return f.attachment.size() >= kLongAttachmentFrom || !f.attachmentTemp.empty() || !f.url.empty() ||
+           !f.response.empty() || !f.params.isShared();
 }
 
 RecordExtras extrasOf(const LogItemFields& f) {
-    return {.attachmentTemp = f.attachmentTemp,
+    return {.longAttachment = f.attachment.size() >= kLongAttachmentFrom ? f.attachment : std::string_view(),
+            .attachmentTemp = f.attachmentTemp,
             .url = f.url,
             .response = f.response,
             .params = f.params,
@@ -27,13 +36,16 @@ RecordExtras extrasOf(const LogItemFields& f) {
 }
 
 LogItemEntity::LogItemEntity(const LogItemFields& f, const RecordTags* tags, const RecordExtras* extras)
-    : clits(f.clits),
+    : m_tags(tags),
+      m_extras(extras),
+      m_attachmentData(f.attachment.data()),
+      m_attachmentSize(f.attachment.size() >= kLongAttachmentFrom
+                           ? kLongAttachment
+                           : static_cast<std::uint32_t>(f.attachment.size())),
+      m_attachmentForm(f.attachmentForm),
       isForeground(f.isForeground),
       isPlayback(f.isPlayback),
-      m_tags(tags),
-      m_extras(extras),
-      m_attachment(f.attachment),
-      m_attachmentForm(f.attachmentForm) {}
+      clits(f.clits) {}
 
 std::string LogItemEntity::response() const {
     if (m_extras == nullptr) return {};
@@ -44,7 +56,7 @@ std::string LogItemEntity::response() const {
 }
 
 std::string LogItemEntity::attachment() const {
-    if (m_attachmentForm == AttachmentForm::text) return std::string(m_attachment);
+    if (m_attachmentForm == AttachmentForm::text) return std::string(attachmentSource());
     std::string out;
     appendAttachment(out);
     return out;
@@ -53,7 +65,7 @@ std::string LogItemEntity::attachment() const {
 LogItemFields LogItemEntity::fields() const {
     return {.label = label(),
             .eventId = eventId(),
-            .attachment = m_attachment,
+            .attachment = attachmentSource(),
             .attachmentTemp = attachmentTemp(),
             .deviceMode = deviceMode(),
             .sessionId = sessionId(),
@@ -90,7 +102,7 @@ void LogItemEntity::appendText(std::string& out) const {
 
 std::string LogItemEntity::toString() const {
     std::string s;
-    s.reserve(48 + sessionId().size() + eventId().size() + m_attachment.size());
+    s.reserve(48 + sessionId().size() + eventId().size() + attachmentSource().size());
     appendText(s);
     return s;
 }

@@ -81,6 +81,8 @@ struct RecordTags {
 // parameters and response, and a live-circle entry's attachment as it came.
 // A record without any of them keeps no block for them.
 struct RecordExtras {
+    // The attachment, when it is longer than a record's own size field holds.
+    std::string_view longAttachment;
     std::string_view attachmentTemp;
     std::string_view url;
     std::string_view response;
@@ -97,6 +99,16 @@ RecordExtras extrasOf(const LogItemFields& fields);
 // shared with the records like it. Whoever holds a LogItemPtr keeps the text
 // and the arena its views point into alive.
 struct LogItemEntity {
+  private:
+    // First, so that the record packs into 40 bytes.
+    static constexpr std::uint32_t kLongAttachment = UINT32_MAX;
+    const RecordTags* m_tags;
+    const RecordExtras* m_extras;
+    const char* m_attachmentData;
+    std::uint32_t m_attachmentSize;  // kLongAttachment: the attachment is the extras' longAttachment
+    AttachmentForm m_attachmentForm = AttachmentForm::text;
+
+  public:
     // `tags` and `extras` must outlive the record (a decode's arena, or
     // makeLogItem's block); `extras` is nullptr when needsExtras(fields) is
     // false.
@@ -121,20 +133,23 @@ struct LogItemEntity {
     // The attachment's text, made when it is kept in another form.
     std::string attachment() const;
     void appendAttachment(std::string& out) const {
-        appendAttachmentText(out, m_attachmentForm, m_attachment);
+        appendAttachmentText(out, m_attachmentForm, attachmentSource());
     }
     // What the attachment is kept as, and its form. The source's size is a
     // fair guess of the text's.
-    std::string_view attachmentSource() const { return m_attachment; }
+    std::string_view attachmentSource() const {
+        return m_attachmentSize == kLongAttachment ? m_extras->longAttachment
+                                                   : std::string_view(m_attachmentData, m_attachmentSize);
+    }
     AttachmentForm attachmentForm() const { return m_attachmentForm; }
 
     // The response text of a network record, decoded when it is kept as a
     // JSON string's raw span.
     std::string response() const;
 
-    std::int64_t clits = 0;
     bool isForeground = true;
     bool isPlayback = false;
+    std::int64_t clits = 0;
 
     // clits as local "yyyy-MM-dd HH:mm:ss"; throws TimeRangeError when the
     // time cannot be represented.
@@ -142,12 +157,6 @@ struct LogItemEntity {
     // The one-line form that lists, searches and exports use.
     std::string toString() const;
     void appendText(std::string& out) const;
-
-  private:
-    const RecordTags* m_tags;
-    const RecordExtras* m_extras;
-    std::string_view m_attachment;
-    AttachmentForm m_attachmentForm = AttachmentForm::text;
 };
 
 RecordTags tagsOf(const LogItemFields& fields);
