@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     if (read == "cli") {
         pellomar::SharedText text;
         try {
-            text = pellomar::decodeBody(pellomar::readFileBuffer(path));
+            text = pellomar::decodeBody(pellomar::readFileBuffer(path, pellomar::commandFileRead()));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "cannot read %s: %s\n", path, e.what());
             return 2;

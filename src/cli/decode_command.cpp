@@ -42,7 +42,8 @@ void loadConfiguration(const std::string& configDir) {
 }
 
 SharedText readBody(const std::string& file) {
-    TextBuffer raw = (file.empty() || file == "-") ? readStreamBuffer(0) : readFileBuffer(file.c_str());
+    TextBuffer raw =
+        (file.empty() || file == "-") ? readStreamBuffer(0) : readFileBuffer(file.c_str(), commandFileRead());
     return decodeBody(std::move(raw));
 }
 

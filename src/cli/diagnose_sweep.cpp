@@ -157,7 +157,8 @@ class Sweep {
 
 std::string readUsersFile(const std::string& path) {
     try {
-        TextBuffer buffer = path == "-" ? readStreamBuffer(0) : readFileBuffer(path.c_str());
+        TextBuffer buffer =
+            path == "-" ? readStreamBuffer(0) : readFileBuffer(path.c_str(), commandFileRead());
         return std::string(buffer.view());
     } catch (const std::exception& e) {
         throw UsageError("cannot read the users file: " + std::string(e.what()));

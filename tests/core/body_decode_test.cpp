@@ -1,10 +1,13 @@
 #include "utils/body_decode.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -408,6 +411,98 @@ TEST(TextBufferTest, PaddingIsZeroAndTextsShareOneCopy) {
     for (int i = 0; i < 1000; ++i) buf.append("0123456789", 10);
     EXPECT_EQ(buf.size(), 10000u);
     EXPECT_EQ(buf.view().substr(9990), "0123456789");
+}
+
+// A file read as a text: mapped from the file cache or copied, the text and
+// the zero padding after it are the same, for sizes around the page size.
+class FileTextTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("pellomar-file-text-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::string path = (m_dir / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    static void append(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+    }
+
+    static void expectPadded(const TextBuffer& text) {
+        const char* end = text.view().data() + text.size();
+        EXPECT_TRUE(std::all_of(end, end + kTextPadding, [](char c) { return c == '\0'; }));
+    }
+
+    std::filesystem::path m_dir;
+};
+
+std::string patterned(std::size_t size) {
+    std::string s(size, 'x');
+    for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+    return s;
+}
+
+TEST_F(FileTextTest, MappedAndCopiedFilesGiveTheSameTextAndPadding) {
+    const std::size_t page = MemoryBlock::pageSize();
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, page - 1, page, page + 1, 3 * page + 100,
+                             5 * page - kTextPadding / 2, 8 * page}) {
+        SCOPED_TRACE(size);
+        const std::string bytes = patterned(size);
+        const std::string path = write("f" + std::to_string(size), bytes);
+        const TextBuffer mapped = readFileBuffer(path.c_str(), FileRead::Map);
+        const TextBuffer copied = readFileBuffer(path.c_str(), FileRead::Copy);
+        EXPECT_EQ(mapped.view(), bytes);
+        EXPECT_EQ(copied.view(), bytes);
+        EXPECT_EQ(mapped.fileBacked(), size >= page);
+        EXPECT_FALSE(copied.fileBacked());
+        expectPadded(mapped);
+        expectPadded(copied);
+    }
+}
+
+// Appending to a file whose text is mapped changes neither the text nor the
+// zeros after it; filling such a text makes it a copy of its own and leaves
+// the file alone.
+TEST_F(FileTextTest, AMappedTextStaysAsItWasWhenTheFileGrowsAndCopiesItselfWhenFilled) {
+    const std::size_t page = MemoryBlock::pageSize();
+    const std::string bytes = patterned(2 * page + 10);
+    const std::string path = write("growing", bytes);
+    TextBuffer text = readFileBuffer(path.c_str(), FileRead::Map);
+    ASSERT_TRUE(text.fileBacked());
+    append(path, std::string(3 * page, 'Z'));
+    EXPECT_EQ(text.view(), bytes);
+    expectPadded(text);
+
+    text.append("tail", 4);
+    EXPECT_FALSE(text.fileBacked());
+    EXPECT_EQ(text.view(), bytes + "tail");
+    expectPadded(text);
+    EXPECT_EQ(readFileBuffer(path.c_str()).view(), bytes + std::string(3 * page, 'Z'));
+}
+
+// A mapped gzip file inflates as a copied one does, and the decode's rules
+// hold for it (a plain text that is not UTF-8 is refused).
+TEST_F(FileTextTest, MappedBodiesDecodeUnderTheSameRules) {
+    const std::string text = patterned(3 * MemoryBlock::pageSize() + 5);
+    const std::string gz = write("day.gz", gzip(text) + gzip("second member"));
+    EXPECT_EQ(decodeBody(readFileBuffer(gz.c_str(), FileRead::Map))->view(), text + "second member");
+    const std::string plain = write("day.txt", text);
+    const SharedText kept = decodeBody(readFileBuffer(plain.c_str(), FileRead::Map));
+    EXPECT_EQ(kept->view(), text);
+    EXPECT_TRUE(kept->fileBacked());
+    std::string bad = text;
+    bad[MemoryBlock::pageSize() + 3] = '\xff';
+    const std::string badPath = write("bad.txt", bad);
+    EXPECT_THROW(decodeBody(readFileBuffer(badPath.c_str(), FileRead::Map)), BodyError);
+    EXPECT_THROW(readFileBuffer((m_dir / "missing").string().c_str(), FileRead::Map), std::runtime_error);
+    EXPECT_THROW(readFileBuffer(m_dir.string().c_str(), FileRead::Map), std::runtime_error);
 }
 
 }  // namespace

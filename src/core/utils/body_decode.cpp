@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "utils/gzip_stream.h"
@@ -142,7 +144,12 @@ TextBuffer readStreamBuffer(int fd) {
     return buffer;
 }
 
-TextBuffer readFileBuffer(const char* path) {
+FileRead commandFileRead() {
+    const char* env = std::getenv("PELLOMAR_FILE_READ");
+    return env != nullptr && std::string_view(env) == "copy" ? FileRead::Copy : FileRead::Map;
+}
+
+TextBuffer readFileBuffer(const char* path, FileRead how) {
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error(std::string(path) + ": " + std::strerror(errno));
     struct Closer {
@@ -154,6 +161,15 @@ TextBuffer readFileBuffer(const char* path) {
     if (S_ISDIR(st.st_mode)) throw std::runtime_error(std::string(path) + ": is a directory");
     if (!S_ISREG(st.st_mode)) return readStreamBuffer(fd);
     std::size_t total = static_cast<std::size_t>(st.st_size);
+    if (how == FileRead::Map) {
+        try {
+            return TextBuffer::fromFile(fd, total);
+        } catch (const std::system_error&) {
+            // A file system that cannot map files: read it as below.
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(std::string(path) + ": " + e.what());
+        }
+    }
     TextBuffer buffer(total);
     std::size_t size = 0;
     while (size < total) {

@@ -69,9 +69,21 @@ class BodyStream {
     std::string m_error;
 };
 
+// How a regular file becomes a text. Copy reads it into memory of its own.
+// Map takes its whole pages from the system's file cache (TextBuffer::fromFile):
+// no copy and no fresh memory, but the text is the file's pages for as long
+// as it lives, so the file must not be cut short meanwhile (the process would
+// be stopped by a bus error); appending to it is harmless. Short-lived
+// commands map; the window, which keeps its texts for hours, copies.
+enum class FileRead { Copy, Map };
+
+// How short-lived commands read files: Map, unless the environment variable
+// PELLOMAR_FILE_READ says "copy" (a measuring aid).
+FileRead commandFileRead();
+
 // Reads a whole file into a padded text buffer. Throws std::runtime_error with
 // the reason when it cannot.
-TextBuffer readFileBuffer(const char* path);
+TextBuffer readFileBuffer(const char* path, FileRead how = FileRead::Copy);
 TextBuffer readStreamBuffer(int fd);
 
 }  // namespace pellomar

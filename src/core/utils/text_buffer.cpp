@@ -1,6 +1,7 @@
 #include "utils/text_buffer.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
@@ -11,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #if PELLOMAR_ASAN
@@ -145,6 +149,32 @@ MemoryBlock::MemoryBlock(std::size_t bytes) {
     }
 }
 
+std::size_t MemoryBlock::pageSize() {
+    static const std::size_t size = [] {
+        long p = sysconf(_SC_PAGESIZE);
+        return p > 0 ? static_cast<std::size_t>(p) : std::size_t{4096};
+    }();
+    return size;
+}
+
+MemoryBlock MemoryBlock::mapFile(int fd, std::size_t fileBytes, std::size_t bytes) {
+    const std::size_t size = roundUp(std::max(bytes, fileBytes), pageSize());
+    MemoryBlock block;
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    block.m_data = static_cast<char*>(p);
+    block.m_size = size;
+    block.m_mapped = true;
+    if (fileBytes != 0) {
+        // Read-only, so that asking for the pages up front takes the file
+        // cache's pages as they are instead of copying them.
+        void* f = mmap(p, fileBytes, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0);
+        if (f == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "mmap");
+        block.m_fileBytes = fileBytes;
+    }
+    return block;
+}
+
 MemoryBlock::~MemoryBlock() {
     release();
 }
@@ -152,6 +182,7 @@ MemoryBlock::~MemoryBlock() {
 MemoryBlock::MemoryBlock(MemoryBlock&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)),
       m_size(std::exchange(other.m_size, 0)),
+      m_fileBytes(std::exchange(other.m_fileBytes, 0)),
       m_mapped(std::exchange(other.m_mapped, false)) {}
 
 MemoryBlock& MemoryBlock::operator=(MemoryBlock&& other) noexcept {
@@ -159,6 +190,7 @@ MemoryBlock& MemoryBlock::operator=(MemoryBlock&& other) noexcept {
         release();
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
+        m_fileBytes = std::exchange(other.m_fileBytes, 0);
         m_mapped = std::exchange(other.m_mapped, false);
     }
     return *this;
@@ -176,6 +208,7 @@ void MemoryBlock::release() {
     }
     m_data = nullptr;
     m_size = 0;
+    m_fileBytes = 0;
 }
 
 void MemoryBlock::grow(std::size_t bytes) {
@@ -186,7 +219,7 @@ void MemoryBlock::grow(std::size_t bytes) {
 #ifdef __linux__
     // Linux grows a mapping in place, or moves it, without copying; elsewhere
     // a bigger block takes a copy, as for malloc'd blocks.
-    if (m_mapped) {
+    if (m_mapped && m_fileBytes == 0) {
         std::size_t size = roundUp(bytes, kHugePage);
         void* p = mremap(m_data, m_size, size, MREMAP_MAYMOVE);
         if (p == MAP_FAILED) throw std::bad_alloc();
@@ -205,12 +238,48 @@ TextBuffer::TextBuffer(std::size_t capacity) : m_block(capacity + kTextPadding) 
     std::memset(m_block.data(), 0, kTextPadding);
 }
 
+TextBuffer TextBuffer::fromFile(int fd, std::size_t size) {
+    const std::size_t whole = size / MemoryBlock::pageSize() * MemoryBlock::pageSize();
+    TextBuffer text;
+    if (whole == 0) {
+        text = TextBuffer(size);
+    } else {
+        text.m_block = MemoryBlock::mapFile(fd, whole, size + kTextPadding);
+    }
+    // The rest after the whole pages, or all of a small file.
+    std::size_t done = whole;
+    while (done < size) {
+        ssize_t n = ::pread(fd, text.m_block.data() + done, size - done, static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error(std::strerror(errno));
+        }
+        if (n == 0) break;  // the file is shorter now: what was there
+        done += static_cast<std::size_t>(n);
+    }
+    if (whole == 0) {
+        text.setSize(done);
+    } else {
+        text.m_size = done;  // past `done` the block is a fresh mapping's zeros
+    }
+    return text;
+}
+
+void TextBuffer::makeWritable() {
+    if (!m_block.fileBacked()) return;
+    MemoryBlock copy(m_block.size());
+    std::memcpy(copy.data(), m_block.data(), m_block.size());
+    m_block = std::move(copy);
+}
+
 void TextBuffer::reserve(std::size_t capacity) {
+    makeWritable();
     if (capacity + kTextPadding <= m_block.size()) return;
     m_block.grow(capacity + kTextPadding);
 }
 
 void TextBuffer::append(const char* bytes, std::size_t n) {
+    makeWritable();
     if (m_size + n > capacity()) reserve(std::max(m_size + n, capacity() * 2));
     std::memcpy(m_block.data() + m_size, bytes, n);
     m_size += n;
@@ -218,6 +287,7 @@ void TextBuffer::append(const char* bytes, std::size_t n) {
 }
 
 void TextBuffer::setSize(std::size_t n) {
+    makeWritable();
     if (n > capacity()) reserve(n);
     m_size = n;
     std::memset(m_block.data() + m_size, 0, kTextPadding);

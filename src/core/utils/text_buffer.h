@@ -67,15 +67,27 @@ class MemoryBlock {
     MemoryBlock(const MemoryBlock&) = delete;
     MemoryBlock& operator=(const MemoryBlock&) = delete;
 
+    // A block of `bytes` (rounded up to whole pages) whose first `fileBytes`
+    // (a multiple of the page size) are the start of the regular file `fd`,
+    // mapped read-only and private, the rest zero and writable. The file's
+    // pages are the system's file cache: no fresh memory is taken for them.
+    // Throws std::system_error when the file cannot be mapped.
+    static MemoryBlock mapFile(int fd, std::size_t fileBytes, std::size_t bytes);
+    static std::size_t pageSize();
+
     char* data() const { return m_data; }
     std::size_t size() const { return m_size; }
-    // Grows to at least `bytes`, keeping the contents.
+    // Whether the start of the block is a file's read-only pages.
+    bool fileBacked() const { return m_fileBytes != 0; }
+    // Grows to at least `bytes`, keeping the contents (a file's pages become
+    // a writable copy).
     void grow(std::size_t bytes);
 
   private:
     void release();
     char* m_data = nullptr;
     std::size_t m_size = 0;
+    std::size_t m_fileBytes = 0;
     bool m_mapped = false;
 };
 
@@ -91,13 +103,26 @@ class TextBuffer {
     bool empty() const { return m_size == 0; }
 
     // Filling, before the buffer is shared.
-    char* data() { return m_block.data(); }
+    char* data() {
+        makeWritable();
+        return m_block.data();
+    }
     std::size_t capacity() const { return m_block.size() > kTextPadding ? m_block.size() - kTextPadding : 0; }
     void reserve(std::size_t capacity);
     void append(const char* bytes, std::size_t n);
     void setSize(std::size_t n);  // zero-fills the padding after n
 
+    // The regular file `fd` of `size` bytes as a text: its whole pages are
+    // mapped from the file (see MemoryBlock::mapFile), its last partial page
+    // is read into memory of its own, so that the padding stays zero even
+    // when the file grows meanwhile. Small files are read. Throws
+    // std::runtime_error with the reason when the file cannot be read.
+    static TextBuffer fromFile(int fd, std::size_t size);
+    bool fileBacked() const { return m_block.fileBacked(); }
+
   private:
+    // Filling a text mapped from a file first makes it a copy of its own.
+    void makeWritable();
     MemoryBlock m_block;
     std::size_t m_size = 0;
 };
