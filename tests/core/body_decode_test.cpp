@@ -1,7 +1,6 @@
 #include "utils/body_decode.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "test_support.h"
 
 namespace pellomar {
 namespace {
@@ -417,12 +418,7 @@ TEST(TextBufferTest, PaddingIsZeroAndTextsShareOneCopy) {
 // the zero padding after it are the same, for sizes around the page size.
 class FileTextTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("pellomar-file-text-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
+    void SetUp() override { m_dir = test::freshTestDir("pellomar-file-text"); }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     std::string write(const std::string& name, const std::string& bytes) {

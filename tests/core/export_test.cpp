@@ -50,11 +50,7 @@ class Export : public ::testing::Test {
     void SetUp() override {
         setenv("TZ", "Asia/Shanghai", 1);
         localTimeZoneChanged();
-        desktop =
-            fs::temp_directory_path() / ("pellomar-export-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(desktop);
-        fs::create_directories(desktop);
+        desktop = test::freshTestDir("pellomar-export");
     }
     void TearDown() override { fs::remove_all(desktop); }
     // Runs the whole-log export; returns the failure text ("" on success).

@@ -28,6 +28,10 @@ std::string dumpStore(const PlanDicObserver& store);
 // The whole content of a file.
 std::string readFile(const std::filesystem::path& path);
 
+// An empty directory of the running test's own under the system's temporary
+// directory ("<prefix>-<process>-<test name>"), emptied first if it exists.
+std::filesystem::path freshTestDir(const std::string& prefix);
+
 // A day to decode: a text of the sample bundle or a generated day, its
 // platform and the user it was made for.
 struct SampleDay {

@@ -160,29 +160,19 @@ TextBuffer readFileBuffer(const char* path, FileRead how) {
     if (::fstat(fd, &st) != 0) throw std::runtime_error(std::string(path) + ": " + std::strerror(errno));
     if (S_ISDIR(st.st_mode)) throw std::runtime_error(std::string(path) + ": is a directory");
     if (!S_ISREG(st.st_mode)) return readStreamBuffer(fd);
-    std::size_t total = static_cast<std::size_t>(st.st_size);
-    if (how == FileRead::Map) {
-        try {
-            return TextBuffer::fromFile(fd, total);
-        } catch (const std::system_error&) {
-            // A file system that cannot map files: read it as below.
-        } catch (const std::runtime_error& e) {
-            throw std::runtime_error(std::string(path) + ": " + e.what());
+    const std::size_t total = static_cast<std::size_t>(st.st_size);
+    try {
+        if (how == FileRead::Map) {
+            try {
+                return TextBuffer::fromFile(fd, total, true);
+            } catch (const std::system_error&) {
+                // A file system that cannot map files: read it instead.
+            }
         }
+        return TextBuffer::fromFile(fd, total, false);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string(path) + ": " + e.what());
     }
-    TextBuffer buffer(total);
-    std::size_t size = 0;
-    while (size < total) {
-        ssize_t n = ::read(fd, buffer.data() + size, total - size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error(std::string(path) + ": " + std::strerror(errno));
-        }
-        if (n == 0) break;
-        size += static_cast<std::size_t>(n);
-    }
-    buffer.setSize(size);
-    return buffer;
 }
 
 }  // namespace pellomar

@@ -238,15 +238,15 @@ TextBuffer::TextBuffer(std::size_t capacity) : m_block(capacity + kTextPadding) 
     std::memset(m_block.data(), 0, kTextPadding);
 }
 
-TextBuffer TextBuffer::fromFile(int fd, std::size_t size) {
-    const std::size_t whole = size / MemoryBlock::pageSize() * MemoryBlock::pageSize();
+TextBuffer TextBuffer::fromFile(int fd, std::size_t size, bool mapWholePages) {
+    const std::size_t whole = mapWholePages ? size / MemoryBlock::pageSize() * MemoryBlock::pageSize() : 0;
     TextBuffer text;
     if (whole == 0) {
         text = TextBuffer(size);
     } else {
         text.m_block = MemoryBlock::mapFile(fd, whole, size + kTextPadding);
     }
-    // The rest after the whole pages, or all of a small file.
+    // The rest after the whole pages, or all of the file.
     std::size_t done = whole;
     while (done < size) {
         ssize_t n = ::pread(fd, text.m_block.data() + done, size - done, static_cast<off_t>(done));

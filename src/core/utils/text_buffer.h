@@ -112,12 +112,14 @@ class TextBuffer {
     void append(const char* bytes, std::size_t n);
     void setSize(std::size_t n);  // zero-fills the padding after n
 
-    // The regular file `fd` of `size` bytes as a text: its whole pages are
-    // mapped from the file (see MemoryBlock::mapFile), its last partial page
-    // is read into memory of its own, so that the padding stays zero even
-    // when the file grows meanwhile. Small files are read. Throws
-    // std::runtime_error with the reason when the file cannot be read.
-    static TextBuffer fromFile(int fd, std::size_t size);
+    // The regular file `fd` of `size` bytes as a text, read into memory of
+    // its own; or, with `mapWholePages`, its whole pages mapped from the file
+    // (see MemoryBlock::mapFile) and only its last partial page read, so that
+    // the padding stays zero even when the file grows meanwhile. A file that
+    // is shorter now gives what is there. Throws std::system_error when the
+    // file cannot be mapped, std::runtime_error with the reason when it
+    // cannot be read.
+    static TextBuffer fromFile(int fd, std::size_t size, bool mapWholePages);
     bool fileBacked() const { return m_block.fileBacked(); }
 
   private:
