@@ -42,7 +42,7 @@ inline int decodeForFuzzing(LogPlatform platform, const std::uint8_t* data, std:
         for (auto& app : result.apps)
             for (const auto& [session, folders] : app.planDic)
                 for (const auto& [folder, list] : folders)
-                    for (const auto& r : list) total += r->attachment().size() + r->params()->size();
+                    for (const auto& r : list) total += r->attachment().size() + r->params().object().size();
         (void)total;
     }
     return 0;

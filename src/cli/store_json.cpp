@@ -59,7 +59,7 @@ void writeRecord(JsonOut& out, const LogItemEntity& item) {
     field(o, "url", item.url());
     field(o, "response", item.response());
     key(o, "params");
-    appendJson(o, item.params().get());
+    appendJson(o, item.params().object());
     o += ',';
     try {
         std::string text = item.toString();

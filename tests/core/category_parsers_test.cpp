@@ -108,7 +108,7 @@ TEST_F(Parsers, AndroidNetworkComposesTheRequestSummary) {
               "请求成功; https://api/x; header:{token: t, n: 1}; params:{planId: 12, isSuspend: 0}; "
               "response:{\"code\":0}");
     EXPECT_EQ(responseOf(item), R"({"code":0})");
-    EXPECT_EQ(item.params->at("planId").as_int64(), 12);
+    EXPECT_EQ(item.params.object().at("planId").as_int64(), 12);
     EXPECT_TRUE(item.isForeground);  // isSuspend "0" reads false
     EXPECT_TRUE(item.isPlayback);    // no isPlayback: counts as playback
     EXPECT_EQ(item.label, "Live");
@@ -140,11 +140,11 @@ TEST_F(Parsers, AndroidNetworkPrefersRqParamOverRqParamJson) {
     std::string entry =
         R"({"clits":1,"data":{"url":"u","rq_hr_param":"{}","rq_param":"{\"a\":1}","rq_param_json":"{\"b\":2}","result":"{\"ok\":1}"}})";
     auto item = android(entry, ParserKind::Network);
-    EXPECT_TRUE(item.params->contains("a"));
+    EXPECT_TRUE(item.params.object().contains("a"));
     EXPECT_EQ(attachmentOf(item).substr(0, 12), "请求失败");
     auto noParams =
         android(R"({"clits":"7","data":{"rq_hr_param":"{}","result":"{\"ok\":1}"}})", ParserKind::Network);
-    EXPECT_TRUE(noParams.params->empty());
+    EXPECT_TRUE(noParams.params.object().empty());
     EXPECT_EQ(noParams.clits, 7);
     EXPECT_NE(attachmentOf(noParams).find("params:{}"), std::string_view::npos);
 }
@@ -167,8 +167,8 @@ TEST_F(Parsers, IOSNetworkOutcomeFollowsTheLabel) {
     EXPECT_FALSE(item.isForeground);
     EXPECT_FALSE(item.isPlayback);
     EXPECT_EQ(item.logtype, "");
-    EXPECT_EQ(item.params->at("planId").as_string(), "1001");
-    EXPECT_TRUE(item.params->at("f").is_double());
+    EXPECT_EQ(item.params.object().at("planId").as_string(), "1001");
+    EXPECT_TRUE(item.params.object().at("f").is_double());
     EXPECT_THROW(
         ios(R"({"isForeground":true,"sessid":"x","clits":3,"data":{"label":"l"}})", ParserKind::Network),
         EntryFailure);

@@ -23,7 +23,7 @@ inline void appendRecord(std::string& out, const LogItemEntity& r) {
     out += r.isPlayback ? "pb|" : "live|";
     out += std::to_string(r.clits);
     out += '|';
-    appendJson(out, r.params().get());
+    appendJson(out, r.params().object());
     out += '\n';
 }
 

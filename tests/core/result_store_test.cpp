@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -360,6 +361,8 @@ TEST(RecordStorage, RareFieldsReadBackWithOrWithoutTheirBlock) {
     cases.back().fields.responseEscaped = true;
     cases.push_back({"params", base});
     cases.back().fields.params = &params.as_object();
+    cases.push_back({"params as their source", base});
+    cases.back().fields.params = ParamsRef::fromSource(R"({"planId":"77","kind":"heart"})", false);
     cases.push_back({"attachment as it came", base});
     cases.back().fields.attachmentTemp = "raw attachment";
 
@@ -370,7 +373,7 @@ TEST(RecordStorage, RareFieldsReadBackWithOrWithoutTheirBlock) {
         for (const LogItemEntity* record : {ctx.keepRecord(f), made.get()}) {
             EXPECT_EQ(record->url(), f.url);
             EXPECT_EQ(record->attachmentTemp(), f.attachmentTemp);
-            EXPECT_EQ(&record->params().get(), &f.params.get());
+            EXPECT_EQ(record->params().object(), f.params.object());
             EXPECT_EQ(record->attachment(), "body");
             EXPECT_EQ(record->clits, 7);
             const LogItemFields back = record->fields();
@@ -386,6 +389,103 @@ TEST(RecordStorage, RareFieldsReadBackWithOrWithoutTheirBlock) {
     EXPECT_EQ(ctx.keepRecord(cases[2].fields)->response(), "{\"code\":0}");
     EXPECT_EQ(ctx.keepRecord(cases[3].fields)->response(), "line\nnext \"q\"");
     EXPECT_EQ(makeLogItem(cases[3].fields)->response(), "line\nnext \"q\"");
+}
+
+// Request parameters kept as their JSON source (or as the raw span of a
+// JSON string holding it) read as the object they stand for: a member by key,
+// the last of a repeated name, keys written with escapes, and nothing for a
+// key that is not there.
+TEST(RequestParams, ReadFromTheirSourceAsTheObject) {
+    const json::object given{{"planId", 5}, {"kind", "heart"}};
+    struct Case {
+        const char* name;
+        ParamsRef params;
+        const char* key;
+        std::optional<json::value> member;
+        json::object object;
+    };
+    const std::vector<Case> cases = {
+        {"text member",
+         ParamsRef::fromSource(R"({"planId":"77","kind":"heart"})", false),
+         "planId",
+         json::value("77"),
+         {{"planId", "77"}, {"kind", "heart"}}},
+        {"absent key",
+         ParamsRef::fromSource(R"({"planIdx":1,"kind":"heart"})", false),
+         "planId",
+         std::nullopt,
+         {{"planIdx", 1}, {"kind", "heart"}}},
+        {"repeated key, last wins",
+         ParamsRef::fromSource(R"({"planId":12,"a":[1],"planId":13})", false),
+         "planId",
+         json::value(13),
+         {{"planId", 13}, {"a", json::array{1}}}},
+        {"key with an escape",
+         ParamsRef::fromSource(R"({"\u0070lanId":7.5})", false),
+         "planId",
+         json::value(7.5),
+         {{"planId", 7.5}}},
+        {"key with a slash",
+         ParamsRef::fromSource(R"({"a\/b":true})", false),
+         "a/b",
+         json::value(true),
+         {{"a/b", true}}},
+        {"empty object", ParamsRef::fromSource("{}", false), "planId", std::nullopt, {}},
+        {"escaped source",
+         ParamsRef::fromSource(R"({\"planId\":12,\"isSuspend\":\"0\"})", true),
+         "isSuspend",
+         json::value("0"),
+         {{"planId", 12}, {"isSuspend", "0"}}},
+        {"escaped source, key escaped outside",
+         ParamsRef::fromSource(R"({\"\u0070lanId\":1})", true),
+         "planId",
+         json::value(1),
+         {{"planId", 1}}},
+        {"escaped source, key escaped inside",
+         ParamsRef::fromSource(R"({\"\\u0070lanId\":2})", true),
+         "planId",
+         json::value(2),
+         {{"planId", 2}}},
+        {"decoded object", ParamsRef(&given), "planId", json::value(5), given},
+        {"no parameters", ParamsRef(), "planId", std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.params.find(c.key), c.member);
+        EXPECT_EQ(c.params.object(), c.object);
+        if (!c.object.empty()) {
+            EXPECT_FALSE(c.params.find("nothing").has_value());
+        }
+    }
+    EXPECT_TRUE(ParamsRef().isShared());
+    EXPECT_FALSE(ParamsRef::fromSource("{}", false).isShared());
+}
+
+// Parameters of an entry that does not lie in the shared text are copied: they
+// still read after the entry's text is gone. Those in the shared text are kept
+// as their span of it.
+TEST(RequestParams, KeptFromAnEntryOutsideTheSharedTextAsACopy) {
+    DecodeMemory memory;
+    RecordContext ctx(memory);
+    for (const bool stable : {false, true}) {
+        SCOPED_TRACE(stable ? "shared text" : "entry of its own");
+        ctx.setStableSource(stable);
+        std::string entry = R"({"params":{"planId":"1001"},"text":"{\"planId\":12}"})";
+        fastjson::Document doc;
+        ASSERT_TRUE(doc.parse(entry));
+        const ParamsRef asObject = ctx.keepParams(doc.root().find("params"));
+        fastjson::Document inner;
+        const std::string decoded = doc.root().find("text").text();
+        ASSERT_TRUE(inner.parse(decoded));
+        const ParamsRef asText = ctx.keepParams(doc.root().find("text"), decoded, inner.root());
+        EXPECT_EQ(asObject.find("planId"), json::value("1001"));
+        EXPECT_EQ(asText.find("planId"), json::value(12));
+        if (!stable) {
+            std::fill(entry.begin(), entry.end(), 'x');
+            EXPECT_EQ(asObject.find("planId"), json::value("1001"));
+            EXPECT_EQ(asText.object(), (json::object{{"planId", 12}}));
+        }
+    }
 }
 
 // An attachment longer than a record's own size field holds is kept with the

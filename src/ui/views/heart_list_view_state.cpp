@@ -185,13 +185,13 @@ QString HeartListViewState::statusLineText(const LogItemEntity& record, std::siz
 
 QString HeartListViewState::paramsLineText(const LogItemEntity& record, std::size_t maxBytes) {
     std::string text = "params:";
-    appendMap(text, *record.params());
+    appendMap(text, record.params().object());
     return finish(text, maxBytes, false);
 }
 
 QString HeartListViewState::detailLineText(const LogItemEntity& record, std::size_t maxBytes) {
     std::string text = "params:";
-    appendMap(text, *record.params());
+    appendMap(text, record.params().object());
     bool cut = false;
     if (maxBytes != 0 && text.size() >= maxBytes) {
         cut = true;  // the response does not fit any more

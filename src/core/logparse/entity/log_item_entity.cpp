@@ -1,5 +1,8 @@
 #include "logparse/entity/log_item_entity.h"
 
+#include <algorithm>
+
+#include "utils/fast_json.h"
 #include "utils/time_text.h"
 
 namespace pellomar {
@@ -105,6 +108,74 @@ std::string LogItemEntity::toString() const {
     s.reserve(48 + sessionId().size() + eventId().size() + attachmentSource().size());
     appendText(s);
     return s;
+}
+
+ParamsRef ParamsRef::fromSource(std::string_view source, bool escaped) {
+    ParamsRef p;
+    p.m_data = source.data();
+    p.m_size = static_cast<std::uint32_t>(source.size());
+    p.m_form = escaped ? Form::escapedSource : Form::source;
+    return p;
+}
+
+namespace {
+
+// Parses the kept source of a parameters object into `doc`; `text` holds the
+// decoded source when it came escaped. False when it is not a JSON object,
+// which a decode never keeps.
+bool parseParams(std::string_view source, bool escaped, fastjson::Document& doc, std::string& text) {
+    if (escaped) {
+        text = fastjson::unescaped(source, true);
+        source = text;
+    }
+    return doc.parse(source) && doc.root().isObject();
+}
+
+}  // namespace
+
+json::object ParamsRef::object() const {
+    switch (m_form) {
+        case Form::none:
+            return {};
+        case Form::object:
+            return *static_cast<const json::object*>(m_data);
+        case Form::source:
+        case Form::escapedSource:
+            break;
+    }
+    fastjson::Document doc;
+    std::string text;
+    if (!parseParams(source(), m_form == Form::escapedSource, doc, text)) return {};
+    json::value v = fastjson::toBoost(doc.root());
+    return std::move(v.get_object());
+}
+
+std::optional<json::value> ParamsRef::find(std::string_view key) const {
+    switch (m_form) {
+        case Form::none:
+            return std::nullopt;
+        case Form::object: {
+            const json::value* v = static_cast<const json::object*>(m_data)->if_contains(key);
+            return v != nullptr ? std::optional<json::value>(*v) : std::nullopt;
+        }
+        case Form::source:
+        case Form::escapedSource:
+            break;
+    }
+    // A plain key is in the source as it stands or written with \u escapes:
+    // most objects can be passed over without being read.
+    const std::string_view s = source();
+    const bool plainKey = std::all_of(key.begin(), key.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\' && c != '/';
+    });
+    if (plainKey && s.find(key) == std::string_view::npos && s.find("\\u") == std::string_view::npos)
+        return std::nullopt;
+    thread_local fastjson::Document t_doc;
+    thread_local std::string t_text;
+    if (!parseParams(s, m_form == Form::escapedSource, t_doc, t_text)) return std::nullopt;
+    fastjson::Value v = t_doc.root().find(key);
+    if (!v.exists()) return std::nullopt;
+    return fastjson::toBoost(v);
 }
 
 LogItemPtr makeLogItem(const LogItemFields& fields, std::shared_ptr<const void> owner) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,19 +10,35 @@
 
 namespace pellomar {
 
-// The request parameters of a record: a decoded JSON object, or the one shared
-// empty object.
+// The request parameters of a record. A decode keeps them as the JSON
+// object's source text (a span of the shared log text, or of its arena), or
+// as the raw span of a JSON string whose decoded text is that source, and
+// makes the object when asked; a test may hand a decoded object. Without
+// parameters, a record has the one shared empty object.
 class ParamsRef {
   public:
     ParamsRef() = default;
-    ParamsRef(const json::object* object) : m_object(object) {}  // NOLINT: implicit on purpose
-    const json::object& get() const { return m_object ? *m_object : emptyJsonObject(); }
-    const json::object* operator->() const { return &get(); }
-    const json::object& operator*() const { return get(); }
-    bool isShared() const { return m_object == nullptr; }
+    ParamsRef(const json::object* object)  // NOLINT: implicit on purpose
+        : m_data(object), m_form(object != nullptr ? Form::object : Form::none) {}
+    // `source` is a JSON object's text; `escaped`: it is the raw span of a
+    // JSON string whose decoded text is the object's. Sources of 4 GiB and
+    // more cannot be kept so (canKeepSource).
+    static ParamsRef fromSource(std::string_view source, bool escaped);
+    static bool canKeepSource(std::string_view source) { return source.size() < UINT32_MAX; }
+
+    bool isShared() const { return m_form == Form::none; }
+    // The parameters, decoded.
+    json::object object() const;
+    // The member of that key (the last one of that name), decoded; nothing
+    // when there is none.
+    std::optional<json::value> find(std::string_view key) const;
 
   private:
-    const json::object* m_object = nullptr;
+    enum class Form : std::uint8_t { none, object, source, escapedSource };
+    std::string_view source() const { return {static_cast<const char*>(m_data), m_size}; }
+    const void* m_data = nullptr;
+    std::uint32_t m_size = 0;
+    Form m_form = Form::none;
 };
 
 // How a record's attachment is kept. Most attachments are made from the entry

@@ -183,6 +183,16 @@ const char* androidParamKey(Value data) {
 thread_local fastjson::Document t_nested;
 thread_local fastjson::Document t_nested2;
 
+// An object's member by key as the boost-based readers see it; nullptr when
+// absent. The value lives until the next call on this thread.
+const json::value* memberValue(Value object, std::string_view key) {
+    thread_local json::value t_member;
+    Value v = object.find(key);
+    if (!v.exists()) return nullptr;
+    t_member = fastjson::toBoost(v);
+    return &t_member;
+}
+
 }  // namespace
 
 LogItemFields LogNetworkParser::parseAndroidLogWithInfo(Value entry, RecordContext& ctx) {
@@ -233,10 +243,9 @@ LogItemFields LogNetworkParser::parseAndroidLogWithInfo(Value entry, RecordConte
     item.clits = lenientInt(entry.find("clits"));
     item.deviceMode = lenientString(entry, "devicename", ctx);
     item.eventId = lenientString(data, "eventid", ctx);
-    if (params.exists()) item.params = ctx.keepObject(params);
-    const json::object& p = item.params.get();
-    item.isForeground = !toBool(p.if_contains("isSuspend"));
-    item.isPlayback = toBool(p.if_contains("isPlayback"));
+    if (params.exists()) item.params = ctx.keepParams(data.find(paramKey), paramText, params);
+    item.isForeground = !toBool(memberValue(params, "isSuspend"));
+    item.isPlayback = toBool(memberValue(params, "isPlayback"));
 
     // The response only has to be JSON; an empty or odd one is noted.
     if (!t_nested.parse(resultText)) badAndroidJson(std::string(t_nested.error()) + ": " + resultText);
@@ -286,7 +295,7 @@ LogItemFields LogNetworkParser::parseIOSLogWithInfo(Value entry, RecordContext& 
         // The response is the tail of the attachment: no second copy.
         item.response = item.attachment.substr(responseOffset);
     }
-    item.params = ctx.keepObject(params);
+    item.params = ctx.keepParams(params);
     debugLog("json数据有问题");
     return item;
 }

@@ -37,15 +37,14 @@ std::optional<std::int64_t> decimalInteger(std::string_view text) {
 
 // params["planId"] as a text equal to the session ID.
 bool textPlanIdIs(const LogItemEntity& r, std::string_view planId) {
-    const json::value* v = r.params()->if_contains("planId");
-    return v != nullptr && v->is_string() &&
-           std::string_view(v->get_string().data(), v->get_string().size()) == planId;
+    const std::optional<json::value> v = r.params().find("planId");
+    return v && v->is_string() && std::string_view(v->get_string().data(), v->get_string().size()) == planId;
 }
 
 // params["planId"] as an integer equal to the session ID read as an integer.
 bool integerPlanIdIs(const LogItemEntity& r, const std::optional<std::int64_t>& planId) {
-    const json::value* v = r.params()->if_contains("planId");
-    return v != nullptr && v->is_int64() && planId && v->get_int64() == *planId;
+    const std::optional<json::value> v = r.params().find("planId");
+    return v && v->is_int64() && planId && v->get_int64() == *planId;
 }
 
 // Replies arrive as texts; anything that is not a JSON object counts as empty.
@@ -104,8 +103,8 @@ const PlanDicObserver::HttpRecordIndex& PlanDicObserver::httpRecordIndex(bool re
     auto index = std::make_shared<HttpRecordIndex>();
     for (std::size_t i = 0; i < list.size(); ++i) {
         const LogItemEntity& r = *list[i];
-        const json::value* v = r.params()->if_contains("planId");
-        if (v == nullptr) continue;
+        const std::optional<json::value> v = r.params().find("planId");
+        if (!v) continue;
         // The walk in getHeartCount acts on a record for session P when it
         // is a heartbeat whose planId is the text P, or a metadata or class
         // entry reply whose planId is P's number. The two never overlap: a

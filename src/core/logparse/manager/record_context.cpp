@@ -90,6 +90,19 @@ void RecordContext::keepAttachment(fastjson::Value v, LogItemFields& item) {
     item.attachmentForm = AttachmentForm::text;
 }
 
+ParamsRef RecordContext::keepParams(fastjson::Value object) {
+    const std::string_view source = object.source();
+    if (source.empty() || !ParamsRef::canKeepSource(source)) return keepObject(object);
+    return ParamsRef::fromSource(m_stable ? source : copy(source), false);
+}
+
+ParamsRef RecordContext::keepParams(fastjson::Value text, std::string_view decoded, fastjson::Value object) {
+    if (m_stable && text.isString() && ParamsRef::canKeepSource(text.raw()))
+        return ParamsRef::fromSource(text.raw(), text.escaped());
+    if (!ParamsRef::canKeepSource(decoded)) return keepObject(object);
+    return ParamsRef::fromSource(copy(decoded), false);
+}
+
 const json::object* RecordContext::keepObject(fastjson::Value object) {
     return keepObject(fastjson::toBoost(object, jsonStorage()));
 }

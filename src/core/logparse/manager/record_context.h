@@ -76,6 +76,12 @@ class RecordContext {
     // an object, is kept as its span of the shared text (when the entry lies
     // there) and made when asked.
     void keepAttachment(fastjson::Value v, LogItemFields& item);
+    // Request parameters given as an object value (`object`), or as a text
+    // value (`text`) whose decoded text `decoded` parsed as the object
+    // `object`. Kept as their source: a span of the shared text where the
+    // entry lies there, else a copy in the arena.
+    ParamsRef keepParams(fastjson::Value object);
+    ParamsRef keepParams(fastjson::Value text, std::string_view decoded, fastjson::Value object);
     // A JSON object kept for the record's lifetime.
     const json::object* keepObject(fastjson::Value object);
     const json::object* keepObject(json::value&& parsed);
