@@ -29,8 +29,10 @@ class LogDownload : public QObject {
     static constexpr int kDefaultStallTimeoutMs = 60000;
     // At most this much of the body is copied in one turn of the event loop;
     // the rest follows in the next turns, so a body that arrived at once
-    // (a fast link) never holds the window for the whole copy.
-    static constexpr qint64 kReadChunk = 2 << 20;
+    // (a fast link) never holds the window for the whole copy. Each piece is
+    // fresh memory, whose first touch is slow on some machines (2 MiB took
+    // 20-25 ms on a 2-core virtual machine); 256 KiB keeps a turn to a few ms.
+    static constexpr qint64 kReadChunk = 256 << 10;
 
     LogDownload(QNetworkAccessManager& network, std::string url, bool archive, QObject* parent = nullptr);
     // Cancels a download in flight; no block is called for it any more.
