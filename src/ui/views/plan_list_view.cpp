@@ -413,6 +413,9 @@ PlanListView::PlanListView(PlanDicObserver& store, QString platform, PlanListAct
     setObjectName(QStringLiteral("planListView"));
     if (!m_services.openUrl)
         m_services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    // The sheet comes first, so that the children are styled once, as they
+    // are made, rather than all again when it is set.
+    applyStyleSheet();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -641,13 +644,21 @@ void PlanListView::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), ThemeController::instance().theme().pageBackground);
 }
 
+void PlanListView::applyStyleSheet() {
+    const Theme& theme = ThemeController::instance().theme();
+    const QString sheet =
+        buttonSheet(theme) +
+        QStringLiteral(
+            "#planListTopBar { background: %1; } QScrollArea#planListScroll, #planListCards {"
+            " background: %2; }")
+            .arg(theme.listTileColor.name(QColor::HexArgb), theme.pageBackground.name(QColor::HexArgb));
+    // Setting a sheet restyles every child at once: only when it changes.
+    if (sheet != styleSheet()) setStyleSheet(sheet);
+}
+
 void PlanListView::applyTheme() {
     const Theme& theme = ThemeController::instance().theme();
-    setStyleSheet(
-        buttonSheet(theme) +
-        QStringLiteral("#planListTopBar { background: %1; } QScrollArea#planListScroll, #planListCards {"
-                       " background: %2; }")
-            .arg(theme.listTileColor.name(QColor::HexArgb), theme.pageBackground.name(QColor::HexArgb)));
+    applyStyleSheet();
     if (m_centreText) setTextColor(m_centreText, theme.primaryColor);
     if (m_exportLabel) setTextColor(m_exportLabel, theme.listTextColor);
     m_overlay->applyTheme(theme);

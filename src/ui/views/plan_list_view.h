@@ -221,6 +221,7 @@ class PlanListView : public QWidget {
     // Shows the export running; returns the outcome's report.
     std::function<void(bool)> startExport();
     void showExportState();
+    void applyStyleSheet();
     void applyTheme();
 
     PlanDicObserver& m_store;
