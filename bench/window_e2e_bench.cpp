@@ -5,13 +5,15 @@
 // applied with the panel showing its session list. Meanwhile a 10 ms timer on
 // the UI thread records how late it fires: the longest and the 99th-percentile
 // lateness say how long the window was ever blocked. At the end it reads its
-// own peak and present resident memory (VmHWM, VmRSS), which the service's
-// do not enter.
+// own peak and present resident memory (VmHWM, VmRSS) and its CPU time (user
+// and system seconds, start-up included), which the service's do not enter.
 //   pellomar-window-e2e SERVICE_URL USER DAY
 // SERVICE_URL is the sample service's base address (http://127.0.0.1:PORT),
 // serving a bundle with USER/DAY/dataios_USER_DAY_ios.txt.gz and the Android
 // one (scripts/bench-window.sh makes the bundle and runs the service). Prints
 // one JSON line.
+
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -144,16 +146,23 @@ int main(int argc, char** argv) {
         std::sort(sorted.begin(), sorted.end());
         const double maxLate = sorted.empty() ? 0 : sorted.back();
         const double p99 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+        // The process's own CPU time so far: on a machine where fresh memory
+        // is slow, the system time shows it.
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
         std::size_t sessions = 0;
         for (PlanDicObserver* s : holder.allStores()) sessions += s->planDic.size();
         std::printf(
             "{\"firstListMs\":%.0f,\"bothAppliedMs\":%.0f,\"doneMs\":%.0f,\"probeSamples\":%zu,"
             "\"maxLateMs\":%.1f,\"p99LateMs\":%.1f,\"sessions\":%zu,\"iosTip\":%d,\"androidTip\":%d,"
-            "\"iosTextBytes\":%zu,\"androidTextBytes\":%zu,\"vmHwmKB\":%ld,\"vmRssKB\":%ld}\n",
+            "\"iosTextBytes\":%zu,\"androidTextBytes\":%zu,\"vmHwmKB\":%ld,\"vmRssKB\":%ld,"
+            "\"userS\":%.2f,\"sysS\":%.2f}\n",
             firstListMs, bothAppliedMs, doneMs, lateMs.size(), maxLate, p99, sessions,
             static_cast<int>(holder.planDicObserverIOS.tipStatus),
             static_cast<int>(holder.planDicObserverAndriod.tipStatus), textBytes(holder, LogPlatform::iOS),
-            textBytes(holder, LogPlatform::Android), statusKB("VmHWM"), statusKB("VmRSS"));
+            textBytes(holder, LogPlatform::Android), statusKB("VmHWM"), statusKB("VmRSS"),
+            seconds(usage.ru_utime), seconds(usage.ru_stime));
         repository.cancel(holder);
     }
     ThemeController::instance().detach();

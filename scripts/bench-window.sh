@@ -11,10 +11,12 @@
 # stores), doneMs (both applied and the list shown), the UI thread's longest
 # and 99th-percentile lateness of a 10 ms timer (maxLateMs, p99LateMs), the two
 # inflated texts' sizes and the window process's peak resident memory at the
-# end (vmHwmKB, VmHWM of /proc/self/status). Then, over the rounds, the best,
-# the median and the 90th percentile (nearest rank: the value at rank
-# ceil(0.9 n) of the sorted list) of doneMs, firstListMs, maxLateMs, p99LateMs
-# and of the peak memory divided by the sum of the two texts (goal <= 1.3).
+# end (vmHwmKB, VmHWM of /proc/self/status) and the window process's CPU time
+# (userS, sysS; a slow first touch of fresh memory shows in sysS). Then, over
+# the rounds, the best, the median and the 90th percentile (nearest rank: the
+# value at rank ceil(0.9 n) of the sorted list) of doneMs, firstListMs,
+# maxLateMs, p99LateMs, userS, sysS and of the peak memory divided by the sum
+# of the two texts (goal <= 1.3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
@@ -80,7 +82,7 @@ def median(values):
     s = sorted(values)
     n = len(s)
     return s[n // 2] if n % 2 else (s[n // 2 - 1] + s[n // 2]) / 2
-figures = [(name, [r[name] for r in runs]) for name in ("doneMs", "firstListMs", "maxLateMs", "p99LateMs")]
+figures = [(name, [r[name] for r in runs]) for name in ("doneMs", "firstListMs", "maxLateMs", "p99LateMs", "userS", "sysS")]
 figures.append(("vmHwm/texts", [r["vmHwmKB"] * 1024 / (r["iosTextBytes"] + r["androidTextBytes"]) for r in runs
                                  if r["iosTextBytes"] + r["androidTextBytes"] > 0]))
 print(f"{'figure':<12} {'best':>9} {'median':>9} {'p90':>9}")
@@ -88,7 +90,7 @@ for name, values in figures:
     if not values:
         print(f"{name:<12} {'-':>9} {'-':>9} {'-':>9}")
         continue
-    fmt = "{:9.2f}" if name == "vmHwm/texts" else "{:9.0f}"
+    fmt = "{:9.2f}" if name in ("vmHwm/texts", "userS", "sysS") else "{:9.0f}"
     print(f"{name:<12} " + " ".join(fmt.format(v) for v in (min(values), median(values), p90(values))))
 texts = [r["iosTextBytes"] + r["androidTextBytes"] for r in runs]
 if texts:
