@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #ifdef __linux__
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #endif
 
@@ -109,6 +110,48 @@ TEST(ArenaTest, MemoryGivenBackIsWhollyUsableAgain) {
     std::memset(p, 'a', 100);
     EXPECT_EQ(std::string_view(p, 100), std::string(100, 'a'));
 }
+
+#ifdef __linux__
+// Whether any page of [from, to) is resident.
+bool anyResident(const char* from, const char* to) {
+    const std::size_t page = MemoryBlock::pageSize();
+    std::vector<unsigned char> pages((static_cast<std::size_t>(to - from) + page - 1) / page);
+    if (mincore(const_cast<char*>(from), static_cast<std::size_t>(to - from), pages.data()) != 0) return true;
+    return std::any_of(pages.begin(), pages.end(), [](unsigned char p) { return (p & 1) != 0; });
+}
+
+// After a decode, the last block's memory past what was allocated goes back
+// (with huge pages, the page holding the end of the last allocation counts
+// whole); what was allocated keeps its contents, and the arena goes on.
+TEST(ArenaTest, TrimGivesBackTheLastBlocksUnusedMemoryOnly) {
+    const std::size_t page = MemoryBlock::pageSize();
+    const std::size_t used = (std::size_t{3} << 20) + 12345;  // in a 4 MiB mapped block
+    Arena arena;
+    arena.trim();  // nothing yet: nothing to give back
+    char* p = arena.allocateChars(used);
+    std::memset(p, 'a', used);
+    char* blockEnd = p + (std::size_t{4} << 20);
+    arena.trim();
+    char* tail = p + ((used + 64 + page - 1) / page + 1) * page;
+    EXPECT_FALSE(anyResident(tail, blockEnd));
+    EXPECT_EQ(std::count(p, p + used, 'a'), static_cast<std::ptrdiff_t>(used));
+    // Allocating goes on, in the trimmed block and beyond it.
+    char* q = arena.allocateChars(1000);
+    std::memset(q, 'b', 1000);
+    char* r = arena.allocateChars(std::size_t{8} << 20);
+    std::memset(r, 'c', std::size_t{8} << 20);
+    arena.trim();
+    EXPECT_EQ(std::count(q, q + 1000, 'b'), 1000);
+    EXPECT_EQ(r[(std::size_t{8} << 20) - 1], 'c');
+    EXPECT_EQ(p[used - 1], 'a');
+    // A small block from the heap gives nothing back and stays usable.
+    Arena small;
+    char* s = small.allocateChars(100);
+    std::memset(s, 's', 100);
+    small.trim();
+    EXPECT_EQ(std::count(s, s + 100, 's'), 100);
+}
+#endif
 
 TEST(HugePagePolicyTest, NamesParseToTheirPoliciesAndNothingElseDoes) {
     struct Case {

@@ -149,6 +149,14 @@ MemoryBlock::MemoryBlock(std::size_t bytes) {
     }
 }
 
+void MemoryBlock::releaseFrom(std::size_t offset) {
+    if (!m_mapped) return;
+    const std::size_t start = roundUp(offset, pageSize());
+    if (start >= m_size) return;
+    // Advice only: when it is refused, the memory simply stays.
+    (void)madvise(m_data + start, m_size - start, MADV_DONTNEED);
+}
+
 std::size_t MemoryBlock::pageSize() {
     static const std::size_t size = [] {
         long p = sysconf(_SC_PAGESIZE);
@@ -338,6 +346,12 @@ void Arena::newBlock(std::size_t atLeast) {
     PELLOMAR_ASAN_POISON(m_cur, m_blocks[m_blockCount].size());
     m_reserved += m_blocks[m_blockCount].size();
     ++m_blockCount;
+}
+
+void Arena::trim() {
+    if (m_blockCount == 0) return;
+    MemoryBlock& last = m_blocks[m_blockCount - 1];
+    last.releaseFrom(static_cast<std::size_t>(m_cur - last.data()));
 }
 
 void Arena::release() {

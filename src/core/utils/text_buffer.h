@@ -82,6 +82,10 @@ class MemoryBlock {
     // Grows to at least `bytes`, keeping the contents (a file's pages become
     // a writable copy).
     void grow(std::size_t bytes);
+    // Gives the memory of the whole pages from `offset` on back to the
+    // system; they stay part of the block and read as zero when touched
+    // again. Only mapped blocks give anything back.
+    void releaseFrom(std::size_t offset);
 
   private:
     void release();
@@ -157,6 +161,10 @@ class Arena {
     std::size_t bytesReserved() const { return m_reserved; }
     // Gives all memory back; nothing allocated before may be used afterwards.
     void release();
+    // Gives back the memory of the last block past what was allocated (a
+    // huge page there counts whole when only its start is used); what was
+    // allocated stays, and allocating goes on as before.
+    void trim();
 
   private:
     void newBlock(std::size_t atLeast);

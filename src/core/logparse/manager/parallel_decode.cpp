@@ -181,6 +181,8 @@ void decodeParts(LogPlatform platform, PlatformDecodeResult& result,
     }
     if (platform == LogPlatform::Android)
         for (auto& app : result.apps) app.count = count;
+    // Nothing more is kept in the parts' memory.
+    for (DecodeMemory& memory : result.storage->memory) memory.arena.trim();
 }
 
 }  // namespace detail
