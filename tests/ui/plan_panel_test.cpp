@@ -741,6 +741,49 @@ class PlanPanelTest : public QObject {
     // the store has none for the session, from findings computed from its
     // records; in the alert colour when an alert is among the findings; in
     // the card's accessible description. "诊断" follows "心跳分析".
+    // The list's style sheet is set before its cards are made and again
+    // whenever the theme changes while it is shown: a list made in either
+    // theme, and one that lives through a change, paint its top bar and its
+    // buttons in the theme of the moment.
+    void listStyleFollowsTheTheme() {
+        PlanDicObserver store;
+        fillResults(store, 3);
+        AppConfigBloc config;
+        ThemeController::instance().setCrossFadeDurationMs(0);
+        ThemeController::instance().attach(config);
+        auto detach = qScopeGuard([] { ThemeController::instance().detach(); });
+        auto check = [](PlanListView& list) {
+            const Theme& theme = ThemeController::instance().theme();
+            auto* bar = list.findChild<QWidget*>(QStringLiteral("planListTopBar"));
+            QVERIFY(bar);
+            QCOMPARE(bar->grab().toImage().pixelColor(2, 2), theme.listTileColor);
+            QAbstractButton* button =
+                list.cards().front()->shownButtons().empty()
+                    ? nullptr
+                    : list.cards().front()->button(list.cards().front()->shownButtons().front());
+            QVERIFY(button);
+            QCOMPARE(button->palette().color(QPalette::ButtonText), theme.primaryColor);
+        };
+        config.changeThemeMode(ThemeModeSetting::light);
+        const Theme light = ThemeController::instance().theme();
+        config.changeThemeMode(ThemeModeSetting::dark);
+        const Theme dark = ThemeController::instance().theme();
+        QVERIFY(light.listTileColor != dark.listTileColor && light.primaryColor != dark.primaryColor);
+        for (bool startDark : {false, true}) {
+            config.changeThemeMode(startDark ? ThemeModeSetting::dark : ThemeModeSetting::light);
+            PlanListView list(store, "iOS", {}, {});
+            list.resize(790, 640);
+            list.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&list));
+            check(list);
+            if (QTest::currentTestFailed()) return;
+            config.changeThemeMode(startDark ? ThemeModeSetting::light : ThemeModeSetting::dark);
+            QCoreApplication::processEvents();
+            check(list);
+            if (QTest::currentTestFailed()) return;
+        }
+    }
+
     void diagnosisLineOnCards_data() {
         QTest::addColumn<QString>("findings");  // kinds and severities in the store, or "-" for none
         QTest::addColumn<bool>("classTime");
