@@ -757,10 +757,9 @@ class PlanPanelTest : public QObject {
             auto* bar = list.findChild<QWidget*>(QStringLiteral("planListTopBar"));
             QVERIFY(bar);
             QCOMPARE(bar->grab().toImage().pixelColor(2, 2), theme.listTileColor);
-            QAbstractButton* button =
-                list.cards().front()->shownButtons().empty()
-                    ? nullptr
-                    : list.cards().front()->button(list.cards().front()->shownButtons().front());
+            const PlanListCell* card = list.cards().front();
+            const std::vector<PlanCellButton> shown = card->shownButtons();
+            QAbstractButton* button = shown.empty() ? nullptr : card->button(shown.front());
             QVERIFY(button);
             QCOMPARE(button->palette().color(QPalette::ButtonText), theme.primaryColor);
         };

@@ -183,14 +183,13 @@ const char* androidParamKey(Value data) {
 thread_local fastjson::Document t_nested;
 thread_local fastjson::Document t_nested2;
 
-// An object's member by key as the boost-based readers see it; nullptr when
-// absent. The value lives until the next call on this thread.
-const json::value* memberValue(Value object, std::string_view key) {
-    thread_local json::value t_member;
+// An object's member read as a flag by the boost-based rules (toBool: an
+// absent member counts as set).
+bool memberFlag(Value object, std::string_view key) {
     Value v = object.find(key);
-    if (!v.exists()) return nullptr;
-    t_member = fastjson::toBoost(v);
-    return &t_member;
+    if (!v.exists()) return toBool(nullptr);
+    const json::value member = fastjson::toBoost(v);
+    return toBool(&member);
 }
 
 }  // namespace
@@ -244,8 +243,8 @@ LogItemFields LogNetworkParser::parseAndroidLogWithInfo(Value entry, RecordConte
     item.deviceMode = lenientString(entry, "devicename", ctx);
     item.eventId = lenientString(data, "eventid", ctx);
     if (params.exists()) item.params = ctx.keepParams(data.find(paramKey), paramText, params);
-    item.isForeground = !toBool(memberValue(params, "isSuspend"));
-    item.isPlayback = toBool(memberValue(params, "isPlayback"));
+    item.isForeground = !memberFlag(params, "isSuspend");
+    item.isPlayback = memberFlag(params, "isPlayback");
 
     // The response only has to be JSON; an empty or odd one is noted.
     if (!t_nested.parse(resultText)) badAndroidJson(std::string(t_nested.error()) + ": " + resultText);
