@@ -114,11 +114,34 @@ int main(int argc, char** argv) {
         const double reportLate = qEnvironmentVariableIsSet("PELLOMAR_E2E_LATE")
                                       ? qEnvironmentVariable("PELLOMAR_E2E_LATE").toDouble()
                                       : -1;
+        // With PELLOMAR_E2E_LATE, each late tick also tells what the window's
+        // thread did meanwhile: its CPU time (near the lateness: it worked;
+        // near zero: it waited), its page faults and its voluntary (it
+        // waited for something) and involuntary (a core was taken from it)
+        // context switches.
+        rusage lastThread{};
+        getrusage(RUSAGE_THREAD, &lastThread);
         QObject::connect(&probe, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
             lateMs.push_back(std::max(0.0, (now - lastTick) / 1e6 - 10.0));
-            if (reportLate >= 0 && lateMs.back() > reportLate)
-                std::fprintf(stderr, "late %.1f ms, ending at %.0f ms\n", lateMs.back(), now / 1e6);
+            if (reportLate >= 0) {
+                rusage thread{};
+                getrusage(RUSAGE_THREAD, &thread);
+                if (lateMs.back() > reportLate) {
+                    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+                    std::fprintf(stderr,
+                                 "late %.1f ms, ending at %.0f ms: cpu %.1f ms (sys %.1f), faults %ld, "
+                                 "waits %ld, preempted %ld\n",
+                                 lateMs.back(), now / 1e6,
+                                 ms(thread.ru_utime) + ms(thread.ru_stime) - ms(lastThread.ru_utime) -
+                                     ms(lastThread.ru_stime),
+                                 ms(thread.ru_stime) - ms(lastThread.ru_stime),
+                                 thread.ru_minflt - lastThread.ru_minflt,
+                                 thread.ru_nvcsw - lastThread.ru_nvcsw,
+                                 thread.ru_nivcsw - lastThread.ru_nivcsw);
+                }
+                lastThread = thread;
+            }
             lastTick = now;
             const double at = now / 1e6;
             const bool shown = listShown(root);

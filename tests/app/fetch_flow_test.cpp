@@ -6,8 +6,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSemaphore>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
@@ -565,6 +568,50 @@ class FetchFlowTest : public QObject {
         QTest::newRow("UTC-11") << QByteArray("1710561600001") << "20240315";
         QTest::newRow("UTC+12") << QByteArray("1710478800001") << "20240315";
         QTest::newRow("not a number") << QByteArray("17104x") << "";
+    }
+
+    void sampleServiceFilesArriveWhole_data() {
+        QTest::addColumn<qsizetype>("bytes");
+        QTest::newRow("empty") << qsizetype(0);
+        QTest::newRow("one byte") << qsizetype(1);
+        QTest::newRow("one read piece") << qsizetype(256 * 1024);
+        // Beyond what the service lets wait in the connection: it goes on
+        // as the client takes the bytes.
+        QTest::newRow("several megabytes, a partial last piece") << qsizetype(5 * 1024 * 1024 + 12345);
+    }
+
+    // The service streams a sample file in pieces; the client must get every
+    // byte, in order, with the announced length.
+    void sampleServiceFilesArriveWhole() {
+        QFETCH(qsizetype, bytes);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkpath("u/d"));
+        QByteArray content(bytes, Qt::Uninitialized);
+        std::uint32_t state = 12345;
+        for (char& c : content) {
+            state = state * 1664525u + 1013904223u;
+            c = static_cast<char>(state >> 24);
+        }
+        QFile file(dir.path() + "/u/d/big.bin");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), bytes);
+        file.close();
+
+        SampleServiceOptions serviceOptions;
+        serviceOptions.samplesDir = dir.path();
+        SampleLogService service(serviceOptions);
+        QVERIFY(service.listen(0));
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(
+            network.get(QNetworkRequest(QUrl(service.baseUrl() + "/files/u/d/big.bin"))));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(kFlowTimeoutMs));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), qint64(bytes));
+        const QByteArray got = reply->readAll();
+        QCOMPARE(got.size(), bytes);
+        QVERIFY(got == content);
     }
 
     void sampleServiceDayOfTimestamp() {

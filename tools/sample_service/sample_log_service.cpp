@@ -21,6 +21,10 @@ namespace pellomar {
 namespace {
 
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+// A sample file is sent in pieces of this size, with at most about
+// kFileSendAhead bytes waiting in the connection's buffer.
+constexpr qint64 kFileReadPiece = 256 * 1024;
+constexpr qint64 kFileSendAhead = 1024 * 1024;
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
@@ -295,12 +299,32 @@ void SampleLogService::serveSampleFile(QTcpSocket* socket, const QByteArray& rel
         respond(socket, 404, "text/plain", "not found\n");
         return;
     }
-    QFile file(m_options.samplesDir + '/' + rel);
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
+    auto* file = new QFile(m_options.samplesDir + '/' + rel, socket);
+    if (!QFileInfo(*file).isFile() || !file->open(QIODevice::ReadOnly)) {
+        delete file;
         respond(socket, 404, "text/plain", "not found\n");
         return;
     }
-    respond(socket, 200, "application/octet-stream", file.readAll());
+    // The body streams from the file as the connection takes it, as a file
+    // server sends it: the first bytes leave at once rather than after the
+    // whole file was read, and a big file is never held whole.
+    socket->write(head(200, "application/octet-stream", file->size()));
+    auto pump = [socket, file] {
+        if (!file->isOpen()) return;
+        while (socket->bytesToWrite() < kFileSendAhead) {
+            const QByteArray piece = file->read(kFileReadPiece);
+            if (piece.isEmpty()) {
+                // The end (or a read error, which leaves the body short of
+                // its announced length for the client to see).
+                file->close();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(piece);
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, file, pump);
+    pump();
 }
 
 void SampleLogService::serveFaultFile(QTcpSocket* socket, const QByteArray& kind) {
