@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace pellomar;
@@ -92,6 +93,52 @@ class LogDownloadTest : public QObject {
             before = got;
         }
         QCOMPARE(before, static_cast<std::int64_t>(server.body.size()));
+    }
+
+    // Handed on piece by piece, each piece read into the array the spare
+    // block gives (there: the last piece back, its stale bytes and larger
+    // capacity left as they are): the pieces are the body, in order, and the
+    // download keeps none of it.
+    void piecesAreReadIntoSpareArrays() {
+        OneShotServer server;
+        server.body = pattern(4 * LogDownload::kReadChunk + 12345);
+        server.head = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
+                      QByteArray::number(server.body.size()) + "\r\n\r\n";
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+
+        QNetworkAccessManager network;
+        LogDownload download(network, "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/log.txt",
+                             false);
+        QByteArray joined;
+        QByteArray spare;
+        const char* spareData = nullptr;
+        int pieces = 0, intoSpare = 0, successes = 0, failures = 0;
+        bool bodyKept = false;
+        download.spareBlock = [&] {
+            spareData = spare.isEmpty() ? nullptr : spare.constData();
+            return std::exchange(spare, QByteArray());
+        };
+        download.pieceBlock = [&](QByteArray piece) {
+            ++pieces;
+            if (spareData != nullptr && piece.constData() == spareData) ++intoSpare;
+            QVERIFY(piece.size() <= LogDownload::kReadChunk);
+            joined += piece;
+            piece.fill('#', LogDownload::kReadChunk + 100);
+            spare = std::move(piece);
+        };
+        download.successBlock = [&](std::shared_ptr<TextBuffer> b) {
+            ++successes;
+            bodyKept = b != nullptr;
+        };
+        download.failureBlock = [&](const std::string&) { ++failures; };
+        download.start();
+        QTRY_VERIFY_WITH_TIMEOUT(successes + failures > 0, 20000);
+        QCOMPARE(successes, 1);
+        QCOMPARE(failures, 0);
+        QVERIFY(!bodyKept);
+        QVERIFY(joined == server.body);
+        QVERIFY(pieces >= 5);
+        QCOMPARE(intoSpare, pieces - 1);
     }
 
     // A body over the allowed size is refused part way, once.

@@ -6,6 +6,8 @@
 #include "app/logparse/repository/streamed_body.h"
 
 #include <QtTest>
+#include <algorithm>
+#include <cstring>
 #include <future>
 #include <random>
 #include <string>
@@ -112,6 +114,55 @@ class StreamedBodyTest : public QObject {
             QCOMPARE(QString::fromStdString(o.error), QString());
         else
             QVERIFY2(QString::fromStdString(o.error).startsWith(error), o.error.c_str());
+    }
+
+    // As a download hands pieces over: each read into a spare when there is
+    // one. Spares are pieces the worker is done with (their memory reused,
+    // never more than kSpares kept), their stale bytes never reach the text,
+    // and none are kept once the body is closed and taken, or cancelled.
+    void piecesReadIntoSpares() {
+        const QByteArray body = gzipped(lines(20000)) + gzipped("last\n");
+        for (bool cancel : {false, true}) {
+            StreamedBody streamed(1 << 24);
+            std::future<Outcome> outcome = takeOnWorker(streamed);
+            std::vector<const char*> handed;
+            int reused = 0;
+            for (const QByteArray& cut : pieces(body)) {
+                QByteArray piece = streamed.spare();
+                if (!piece.isEmpty()) {
+                    QVERIFY(std::find(handed.begin(), handed.end(), piece.constData()) != handed.end());
+                    ++reused;
+                }
+                piece.fill('#', std::max(piece.size(), cut.size() + 7));  // stale bytes beyond the piece
+                piece.resize(cut.size());
+                std::memcpy(piece.data(), cut.constData(), static_cast<std::size_t>(cut.size()));
+                handed.push_back(piece.constData());
+                streamed.push(std::move(piece));
+                // Every other piece, the worker catches up first.
+                if (handed.size() % 2 == 0) QTRY_COMPARE(streamed.waiting(), std::size_t(0));
+            }
+            QVERIFY2(reused > 10, qPrintable(QString::number(reused)));
+            QTRY_COMPARE(streamed.waiting(), std::size_t(0));
+            // More pieces than spares are kept, none of them read into a
+            // spare (empty gzip members change nothing): kSpares are kept.
+            for (std::size_t i = 0; i < StreamedBody::kSpares + 5; ++i) streamed.push(gzipped(""));
+            QTRY_COMPARE(streamed.waiting(), std::size_t(0));
+            std::size_t spares = 0;
+            while (!streamed.spare().isEmpty()) ++spares;
+            QCOMPARE(spares, StreamedBody::kSpares);
+            if (cancel) {
+                streamed.cancel();
+                QVERIFY(readyWithin(outcome, 20000));
+                QVERIFY(outcome.get().cancelled);
+            } else {
+                streamed.close();
+                QVERIFY(readyWithin(outcome, 20000));
+                const Outcome o = outcome.get();
+                QCOMPARE(QString::fromStdString(o.error), QString());
+                QVERIFY(o.text == (lines(20000) + "last\n").toStdString());
+            }
+            QVERIFY(streamed.spare().isEmpty());
+        }
     }
 
     // A newer request cancels: a worker waiting for pieces, or one still

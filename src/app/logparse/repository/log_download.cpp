@@ -84,7 +84,10 @@ void LogDownload::onReadyRead() {
         return;
     }
     if (pieceBlock) {
-        QByteArray piece = reply->read(available);
+        QByteArray piece = spareBlock ? spareBlock() : QByteArray();
+        piece.resize(available);  // a spare keeps its memory
+        const qint64 got = reply->read(piece.data(), available);
+        piece.truncate(std::max<qint64>(got, 0));
         m_received += static_cast<std::uint64_t>(piece.size());
         pieceBlock(std::move(piece));
         if (m_reply != reply) return;  // cancelled by the piece block

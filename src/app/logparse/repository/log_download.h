@@ -46,6 +46,9 @@ class LogDownload : public QObject {
     // broken connection) were handed on all the same and are for the
     // receiver to drop.
     std::function<void(QByteArray piece)> pieceBlock;
+    // When set with the piece block, gives the array the next piece is read
+    // into (a spare one, whose capacity is reused, or an empty one).
+    std::function<QByteArray()> spareBlock;
     // Status 200 and the whole body arrived: the body, or nullptr when it
     // went to the piece block.
     std::function<void(std::shared_ptr<TextBuffer> body)> successBlock;

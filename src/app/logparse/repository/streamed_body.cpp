@@ -17,6 +17,14 @@ void StreamedBody::push(QByteArray piece) {
     m_wake.notify_one();
 }
 
+QByteArray StreamedBody::spare() {
+    std::lock_guard lock(m_mutex);
+    if (m_spares.empty()) return {};
+    QByteArray piece = std::move(m_spares.back());
+    m_spares.pop_back();
+    return piece;
+}
+
 void StreamedBody::close() {
     {
         std::lock_guard lock(m_mutex);
@@ -30,6 +38,7 @@ void StreamedBody::cancel() {
         std::lock_guard lock(m_mutex);
         m_cancelled = true;
         m_pieces.clear();
+        m_spares.clear();
     }
     m_wake.notify_one();
 }
@@ -57,6 +66,12 @@ SharedText StreamedBody::take() {
         } catch (const BodyError& e) {
             refused = e.what();
         }
+        std::lock_guard lock(m_mutex);
+        if (!m_cancelled && !m_closed && m_spares.size() < kSpares) m_spares.push_back(std::move(piece));
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_spares.clear();
     }
     if (refused) throw BodyError(*refused);
     return m_stream.finish();

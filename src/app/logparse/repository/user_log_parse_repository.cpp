@@ -258,6 +258,7 @@ void UserLogParseRepository::parsePlatform(Request& request, LogPlatform platfor
         onProgress(*m_requests.at(target), platform, received, total);
     };
     download->pieceBlock = [body](QByteArray piece) { body->push(std::move(piece)); };
+    download->spareBlock = [body] { return body->spare(); };
     download->failureBlock = [this, target, generation, platform, url, body](const std::string& reason) {
         body->cancel();
         if (!isCurrent(target, generation)) return;
