@@ -458,6 +458,11 @@ TEST_F(FileTextTest, MappedAndCopiedFilesGiveTheSameTextAndPadding) {
         EXPECT_EQ(copied.view(), bytes);
         EXPECT_EQ(mapped.fileBacked(), size >= page);
         EXPECT_FALSE(copied.fileBacked());
+        // A mapped file starts on a 2 MiB boundary, as it does in the file
+        // cache, so that 2 MiB pages there can be mapped whole.
+        if (mapped.fileBacked()) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(mapped.view().data()) % (std::size_t{2} << 20), 0u);
+        }
         expectPadded(mapped);
         expectPadded(copied);
     }

@@ -168,8 +168,18 @@ std::size_t MemoryBlock::pageSize() {
 MemoryBlock MemoryBlock::mapFile(int fd, std::size_t fileBytes, std::size_t bytes) {
     const std::size_t size = roundUp(std::max(bytes, fileBytes), pageSize());
     MemoryBlock block;
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
+    // The block starts on a 2 MiB boundary, as the file does: where the file
+    // cache holds the file in 2 MiB pages, the system can then map each of
+    // them whole instead of as 512 small pages.
+    constexpr std::size_t kAlign = std::size_t{2} << 20;
+    void* reserved = mmap(nullptr, size + kAlign, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (reserved == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(reserved);
+    const std::uintptr_t aligned = (start + kAlign - 1) & ~(std::uintptr_t{kAlign} - 1);
+    // What the alignment left over before and after the block goes back.
+    if (aligned > start) munmap(reserved, aligned - start);
+    munmap(reinterpret_cast<char*>(aligned) + size, kAlign - (aligned - start));
+    void* p = reinterpret_cast<void*>(aligned);
     block.m_data = static_cast<char*>(p);
     block.m_size = size;
     block.m_mapped = true;
