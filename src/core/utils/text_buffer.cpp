@@ -174,13 +174,13 @@ MemoryBlock MemoryBlock::mapFile(int fd, std::size_t fileBytes, std::size_t byte
     constexpr std::size_t kAlign = std::size_t{2} << 20;
     void* reserved = mmap(nullptr, size + kAlign, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (reserved == MAP_FAILED) throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(reserved);
-    const std::uintptr_t aligned = (start + kAlign - 1) & ~(std::uintptr_t{kAlign} - 1);
+    char* const base = static_cast<char*>(reserved);
+    const std::size_t head = (kAlign - reinterpret_cast<std::uintptr_t>(base) % kAlign) % kAlign;
+    char* const p = base + head;
     // What the alignment left over before and after the block goes back.
-    if (aligned > start) munmap(reserved, aligned - start);
-    munmap(reinterpret_cast<char*>(aligned) + size, kAlign - (aligned - start));
-    void* p = reinterpret_cast<void*>(aligned);
-    block.m_data = static_cast<char*>(p);
+    if (head > 0) munmap(base, head);
+    munmap(p + size, kAlign - head);
+    block.m_data = p;
     block.m_size = size;
     block.m_mapped = true;
     if (fileBytes != 0) {
